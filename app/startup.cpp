@@ -1,0 +1,51 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "app/main_form.h"
+#include "data/catalogue_error.h"
+#include "data/game_data_module.h"
+#include "platform/app_dir.h"
+#include "platform/error_report.h"
+#include "platform/message_box.h"
+#include "platform/web_profile.h"
+
+QString CommandLineFileFrom(const QStringList& arguments) {
+    return arguments.size() == 2 ? arguments[1] : QString();
+}
+
+bool OpenCatalogue(TMyDM& dataModule) {
+    const QString caption = QStringLiteral("提示");
+    try {
+        if (dataModule.DataModuleCreate())
+            return true;
+        platform::ShowMessage(QDir::toNativeSeparators(TMyDM::CataloguePath()), caption,
+                              platform::MsgIcon::Warning);
+    } catch (const ECatalogueError& e) {
+        platform::ShowMessage(e.message(), caption, platform::MsgIcon::Warning);
+    }
+    return false;
+}
+
+int RunJoyparlor(int argc, char** argv) {
+    platform::RegisterUrlSchemes();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("joyparlor"));
+    QApplication::setDesktopFileName(QStringLiteral("joyparlor"));
+    platform::SetApplicationTitle(QStringLiteral("咕嘟小游戏"));
+    platform::SetAppDir(QCoreApplication::applicationDirPath());
+    const QString commandLineFile = CommandLineFileFrom(QCoreApplication::arguments());
+
+    TMyDM dataModule;
+    if (!OpenCatalogue(dataModule))
+        return 1;
+    MyDM = &dataModule;
+
+    TfrmMain mainForm(dataModule, commandLineFile);
+    mainForm.FormCreate();
+    mainForm.show();
+    const int exitCode = QApplication::exec();
+    MyDM = nullptr;
+    return exitCode;
+}

@@ -17,9 +17,13 @@ TempAppDir::TempAppDir() {
     platform::SetAppDir(dir_.path());
 }
 
-QString TempAppDir::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempAppDir::path() const {
+    return dir_.path() + QLatin1Char('/');
+}
 
-QString BuildAppDir() { return QStringLiteral(JOYPARLOR_BUILD_APP_DIR "/"); }
+QString BuildAppDir() {
+    return QStringLiteral(JOYPARLOR_BUILD_APP_DIR "/");
+}
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);

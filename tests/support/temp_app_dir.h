@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class TempAppDir final {
-public:
+  public:
     // Creates the folder and makes it the program's AppDir.
     TempAppDir();
 
@@ -18,7 +18,7 @@ public:
     QString file(const QString& name) const { return path() + name; }
     QString catalogue() const { return file(QStringLiteral("flash.mdb")); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

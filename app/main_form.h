@@ -1,0 +1,59 @@
+#pragma once
+// The main window: its controls (MainForm.ui), the shared state, the page controllers, and
+// the start-up and closing sequences.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/shared_state.h"
+
+class QLabel;
+class TConfig;
+class TCategoryPage;
+class TMyDM;
+namespace Ui {
+class TfrmMain;
+}
+
+class TfrmMain final : public QMainWindow {
+    Q_OBJECT
+  public:
+    static constexpr int kGameListPage = 0;
+    static constexpr int kPlayingPage = 1;
+    static constexpr int kRecommendPage = 2;
+
+    TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The start-up sequence; an error ends it at that step and is reported.
+    void FormCreate();
+
+    // Brings a page to the front without counting as the user's pick of a tab.
+    void BringPageToFront(int index);
+
+    Ui::TfrmMain& Form() { return *ui_; }
+    TSharedState& State() { return state_; }
+    TCategoryPage& CategoryPage() { return *categoryPage_; }
+    QLabel* StatusPanel(int index) const { return statusPanels_[index]; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormClose();
+    void LoadConfig();
+    void SaveConfig();
+    void setUpLooks();
+    void playCommandLineFile();
+    void offerPendingUpdate();
+    void createCacheFolders();
+    void showFavouritesCount();
+    void fillSkinList();
+
+    std::unique_ptr<Ui::TfrmMain> ui_;
+    TMyDM& dm_;
+    TSharedState state_;
+    std::unique_ptr<TConfig> config_;  // the program's Config from start-up on
+    TCategoryPage* categoryPage_ = nullptr;
+    QLabel* statusPanels_[3] = {};
+};
