@@ -2,7 +2,10 @@
 // A program folder of its own for one test: a temporary folder that holds what the test puts
 // there (a catalogue, cache folders) and links to the build's Ruffle files and stand-by movie.
 
+#include <QPoint>
 #include <QString>
+
+class QWidget;
 #include <QTemporaryDir>
 
 #include <functional>
@@ -28,5 +31,9 @@ QString BuildAppDir();
 // Waits, processing events, until the condition holds or the time runs out; returns whether it
 // held. For work that finishes on its own time (a page load, a thread).
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
+
+// A double click as a person makes it: press, release, press with the double-click event,
+// release (QTest's own double click sends the double-click event alone).
+void DoubleClick(QWidget* widget, QPoint at);
 
 }  // namespace testing_support
