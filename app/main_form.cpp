@@ -74,6 +74,8 @@ void TfrmMain::setUpLooks() {
     ui_->splitLeft->setStretchFactor(1, 1);
     ui_->treeClass->setMaximumWidth(QWIDGETSIZE_MAX);
     ui_->TabPage->tabBar()->setDrawBase(false);
+    // The pages' strips may be squeezed: the window keeps its 850-pixel width.
+    ui_->TabPage->setMinimumWidth(200);
     ui_->lsvPics->setSpacing(6);
     ui_->lsvPics->setGridSize(QSize(132, 100));
 
