@@ -57,16 +57,17 @@ void TfrmMain::setUpLooks() {
                        static_cast<QWidget*>(ui_->pnlRight), static_cast<QWidget*>(ui_->staBar)})
         w->setFont(textFont);
 
-    // The status bar's three panels: 155, 535 and 155 wide.
-    const int widths[] = {155, 535, 155};
+    // The status bar's three panels: 155, 535 and 155 wide; the middle one gives way when the
+    // window is narrower than the panels together.
     for (int i = 0; i < 3; ++i) {
         statusPanels_[i] = new QLabel(this);
-        statusPanels_[i]->setFixedWidth(widths[i]);
         statusPanels_[i]->setFrameShape(QFrame::Panel);
         statusPanels_[i]->setFrameShadow(QFrame::Sunken);
-        if (i != 1)
+        if (i != 1) {
+            statusPanels_[i]->setFixedWidth(155);
             statusPanels_[i]->setAlignment(Qt::AlignCenter);
-        ui_->staBar->addWidget(statusPanels_[i]);
+        }
+        ui_->staBar->addWidget(statusPanels_[i], i == 1 ? 1 : 0);
     }
     statusPanels_[0]->setText(QStringLiteral("蓝橙小游戏"));
 

@@ -44,8 +44,8 @@ void BM_BuildCategoryTrees(benchmark::State& state) {
 BENCHMARK(BM_BuildCategoryTrees)->Unit(benchmark::kMillisecond);
 
 void BM_PagedQuery(benchmark::State& state) {
-    const QString statement =
-        "select id, flashname, pic, PicIsLoad from flash where classname = " + sql::Text(busiestCategory);
+    const QString statement = "select id, flashname, pic, PicIsLoad from flash where classname = " +
+                              sql::Text(busiestCategory);
     TPagedDataSet probe(*catalogue, statement);
     probe.Open(50, 1);
     const int lastPage = probe.PageCount();
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     connection.Open(QString::fromStdString(path));
     catalogue = &connection;
     busiestCategory =
-        connection.Execute("select top 1 classname from flash group by classname order by count(*) desc")
+        connection
+            .Execute("select top 1 classname from flash group by classname order by count(*) desc")
             .Fields(0)
             .AsString();
 

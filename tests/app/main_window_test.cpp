@@ -106,6 +106,11 @@ TEST_F(MainWindowTest, StartsOnTheRecommendationPageWithTreesCountAndFolders) {
 
     EXPECT_EQ(ui().lblCollection->text(), "收藏夹共有2个游戏");
     EXPECT_TRUE(window->State().ShowingFavourites);
+    // Hidden until something needs them: the paging labels, the download progress, the
+    // control bar and the game description.
+    for (QWidget* hidden : std::initializer_list<QWidget*>{ui().pnlPage, ui().pnlProg,
+                                                           ui().pnlControl, ui().pnlDescription})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
     EXPECT_EQ(window->StatusPanel(0)->text(), "蓝橙小游戏");
     EXPECT_EQ(ui().cboSkin->count(), 7);
     EXPECT_EQ(ui().cboSkin->itemText(5), "深蓝");
