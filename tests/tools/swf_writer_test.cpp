@@ -218,8 +218,8 @@ swf::Movie movieOf(int width, int height, std::uint32_t background,
 class SwfWriterTest : public ::testing::TestWithParam<swf::Movie> {};
 
 TEST_P(SwfWriterTest, ReadsBackAsWritten) {
-    const swf::Movie& spec = GetParam();
-    const std::vector<std::uint8_t> bytes = swf::writeMovie(spec);
+    const swf::Movie& wanted = GetParam();
+    const std::vector<std::uint8_t> bytes = swf::writeMovie(wanted);
     const Parsed movie = parse(bytes);
 
     EXPECT_EQ(movie.signature, "FWS");
@@ -228,26 +228,26 @@ TEST_P(SwfWriterTest, ReadsBackAsWritten) {
     EXPECT_EQ(movie.end, bytes.size());
     EXPECT_EQ(movie.stage.xMin, 0);
     EXPECT_EQ(movie.stage.yMin, 0);
-    EXPECT_EQ(movie.stage.xMax, spec.width * 20);
-    EXPECT_EQ(movie.stage.yMax, spec.height * 20);
-    EXPECT_EQ(movie.frameRate, spec.frameRate);
-    EXPECT_EQ(movie.frameCount, spec.frameCount);
+    EXPECT_EQ(movie.stage.xMax, wanted.width * 20);
+    EXPECT_EQ(movie.stage.yMax, wanted.height * 20);
+    EXPECT_EQ(movie.frameRate, wanted.frameRate);
+    EXPECT_EQ(movie.frameCount, wanted.frameCount);
 
     ASSERT_GE(movie.tags.size(), 3u);
     EXPECT_EQ(movie.tags.front(), 69) << "FileAttributes first";
     EXPECT_EQ(movie.fileAttributes, std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(movie.tags.back(), 0);
     EXPECT_EQ(count(movie.tags, 0), 1);
-    EXPECT_EQ(count(movie.tags, 1), spec.frameCount);
+    EXPECT_EQ(count(movie.tags, 1), wanted.frameCount);
     EXPECT_EQ(count(movie.tags, 9), 1);
-    EXPECT_EQ(movie.background, spec.background);
+    EXPECT_EQ(movie.background, wanted.background);
 
     // One closed square per colour, inside its bounds.
-    ASSERT_EQ(movie.shapes.size(), spec.shapeColours.size());
-    for (std::size_t i = 0; i < spec.shapeColours.size(); ++i) {
+    ASSERT_EQ(movie.shapes.size(), wanted.shapeColours.size());
+    for (std::size_t i = 0; i < wanted.shapeColours.size(); ++i) {
         SCOPED_TRACE("shape " + std::to_string(i + 1));
         const Shape& shape = movie.shapes.at(int(i + 1));
-        EXPECT_EQ(shape.colour, spec.shapeColours[i]);
+        EXPECT_EQ(shape.colour, wanted.shapeColours[i]);
         ASSERT_EQ(shape.points.size(), 5u);
         EXPECT_EQ(shape.points.front(), shape.points.back());
         const Rect& b = shape.bounds;
@@ -262,13 +262,13 @@ TEST_P(SwfWriterTest, ReadsBackAsWritten) {
     // Frame 1 places every square at depth i+1; each later frame moves every one of them.
     std::map<int, std::vector<Placement>> byDepth;
     for (const Placement& place : movie.placements) {
-        EXPECT_LT(place.frame, spec.frameCount);
+        EXPECT_LT(place.frame, wanted.frameCount);
         byDepth[place.depth].push_back(place);
     }
-    ASSERT_EQ(byDepth.size(), spec.shapeColours.size());
+    ASSERT_EQ(byDepth.size(), wanted.shapeColours.size());
     for (auto& [depth, places] : byDepth) {
         SCOPED_TRACE("depth " + std::to_string(depth));
-        ASSERT_EQ(int(places.size()), spec.frameCount);
+        ASSERT_EQ(int(places.size()), wanted.frameCount);
         EXPECT_EQ(places.front().frame, 0);
         EXPECT_EQ(places.front().character, depth);
         const Rect& b = movie.shapes.at(depth).bounds;
