@@ -7,6 +7,11 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Without a display the tests still run, on Qt's offscreen platform (WebEngine and Ruffle
+    // render there too).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::RegisterUrlSchemes();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
