@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <memory>
 
 #include "app/main_form.h"
 #include "data/catalogue_error.h"
@@ -37,15 +38,15 @@ int RunJoyparlor(int argc, char** argv) {
     platform::SetAppDir(QCoreApplication::applicationDirPath());
     const QString commandLineFile = CommandLineFileFrom(QCoreApplication::arguments());
 
-    TMyDM dataModule;
-    if (!OpenCatalogue(dataModule))
+    // The data module lives until the process ends: workers still running at exit may use it.
+    auto opened = std::make_unique<TMyDM>();
+    if (!OpenCatalogue(*opened))
         return 1;
-    MyDM = &dataModule;
+    TMyDM* dataModule = opened.release();
+    MyDM = dataModule;
 
-    TfrmMain mainForm(dataModule, commandLineFile);
+    TfrmMain mainForm(*dataModule, commandLineFile);
     mainForm.FormCreate();
     mainForm.show();
-    const int exitCode = QApplication::exec();
-    MyDM = nullptr;
-    return exitCode;
+    return QApplication::exec();
 }
