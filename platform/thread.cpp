@@ -12,7 +12,8 @@ namespace {
 std::atomic<TThreadHandle> nextHandle{1};
 
 // Where waiting workers meet the UI thread. Created once and never destroyed, so that threads
-// still running while the process ends never touch a destroyed lock.
+// still running while the process ends never touch a destroyed lock. Posting a call happens
+// under its lock, and so does closing it when the application goes.
 struct SyncGate {
     std::mutex lock;
     std::condition_variable changed;
@@ -32,21 +33,6 @@ void closeGate() {
         g.closed = true;
     }
     g.changed.notify_all();
-}
-
-// Watches the application object once: when it is destroyed, waiting workers are released.
-// Returns false when there is no application (any more).
-bool watchApplication() {
-    QCoreApplication* app = QCoreApplication::instance();
-    SyncGate& g = gate();
-    std::lock_guard guard(g.lock);
-    if (!app || g.closed)
-        return false;
-    if (g.app != app) {
-        g.app = app;
-        QObject::connect(app, &QObject::destroyed, closeGate);
-    }
-    return true;
 }
 
 }  // namespace
@@ -105,37 +91,44 @@ bool TThread::Synchronize(const std::function<void()>& fn) {
         fn();
         return true;
     }
-    if (!watchApplication())
-        return false;
 
-    // The call is posted to the UI thread; the worker waits until it has run or the
-    // application has gone. A call still queued then is dropped unrun.
     struct Call {
         bool done = false;
         bool abandoned = false;
     };
     auto call = std::make_shared<Call>();
     SyncGate& g = gate();
+    std::unique_lock guard(g.lock);
+    // The application ends by closing the gate first thing in its destructor, under this
+    // lock: while it is held the application object is there to take the call.
+    app = QCoreApplication::instance();
+    if (!app || g.closed)
+        return false;
+    if (g.app != app) {
+        g.app = app;
+        qAddPostRoutine(closeGate);
+    }
     QMetaObject::invokeMethod(
         app,
         [call, &fn] {
+            SyncGate& gate = ::gate();
             {
                 // The gate closes on this thread, so a call that starts before it closes
                 // finishes before any worker learns of it.
-                std::lock_guard guard(gate().lock);
-                if (call->abandoned || gate().closed)
+                std::lock_guard lock(gate.lock);
+                if (call->abandoned || gate.closed)
                     return;
             }
             fn();
             {
-                std::lock_guard guard(gate().lock);
+                std::lock_guard lock(gate.lock);
                 call->done = true;
             }
-            gate().changed.notify_all();
+            gate.changed.notify_all();
         },
         Qt::QueuedConnection);
 
-    std::unique_lock guard(g.lock);
+    // A call still queued when the application goes is dropped unrun.
     g.changed.wait(guard, [&] { return call->done || g.closed; });
     if (call->done)
         return true;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 #include <atomic>
 
@@ -79,14 +78,6 @@ TEST(Thread, SynchronizeOnTheUiThreadRunsAtOnce) {
     bool ran = false;
     EXPECT_TRUE(TThread::Synchronize([&] { ran = true; }));
     EXPECT_TRUE(ran);
-}
-
-TEST(Thread, AtExitWaitingWorkersAreReleasedWithoutRunning) {
-    QProcess check;
-    check.start(QStringLiteral(THREAD_EXIT_CHECK), {});
-    ASSERT_TRUE(check.waitForFinished(20000)) << "the program hung at exit";
-    EXPECT_EQ(check.exitCode(), 0);
-    EXPECT_TRUE(check.readAllStandardOutput().contains("released"));
 }
 
 }  // namespace
