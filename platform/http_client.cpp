@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QList>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <chrono>
@@ -22,6 +23,8 @@ struct Transfer {
     THttpClient* client = nullptr;
     CURL* curl = nullptr;
     QByteArray body;
+    const std::function<bool(const char*, qsizetype)>* sink = nullptr;  // else into body
+    qint64 received = 0;
     bool begun = false;
     int stallMs = 0;
     Clock::time_point lastByte = Clock::now();
@@ -44,10 +47,16 @@ size_t onBody(char* data, size_t size, size_t count, void* userdata) {
     auto* t = static_cast<Transfer*>(userdata);
     const size_t bytes = size * count;
     t->begin();
-    t->body.append(data, qsizetype(bytes));
+    if (t->sink) {
+        if (!(*t->sink)(data, qsizetype(bytes)))
+            return 0;  // the sink failed: curl ends the transfer with a write error
+    } else {
+        t->body.append(data, qsizetype(bytes));
+    }
+    t->received += qint64(bytes);
     t->lastByte = Clock::now();
     if (t->client->OnWork)
-        t->client->OnWork(t->body.size());
+        t->client->OnWork(t->received);
     return bytes;
 }
 
@@ -88,12 +97,29 @@ void THttpClient::Disconnect() {
 }
 
 QByteArray THttpClient::Get(const QString& url) {
-    return perform(url, nullptr);
+    return perform(url, nullptr, nullptr);
+}
+
+void THttpClient::GetToFile(const QString& url, const QString& path) {
+    // Written beside the file and renamed into place once complete: an interrupted or doubled
+    // download never leaves a partial file under the real name.
+    QSaveFile file(path);
+    auto cannotWrite = [&] {
+        return EHttpError(
+            0, QStringLiteral("GET %1: cannot write %2: %3").arg(url, path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw cannotWrite();
+    const std::function<bool(const char*, qsizetype)> sink =
+        [&file](const char* data, qsizetype size) { return file.write(data, size) == size; };
+    perform(url, nullptr, &sink);
+    if (!file.commit())
+        throw cannotWrite();
 }
 
 QString THttpClient::GetText(const QString& url) {
     QByteArray contentType;
-    const QByteArray body = perform(url, &contentType);
+    const QByteArray body = perform(url, &contentType, nullptr);
     QByteArray charset = "UTF-8";
     const qsizetype at = contentType.toLower().indexOf("charset=");
     if (at >= 0)
@@ -104,7 +130,8 @@ QString THttpClient::GetText(const QString& url) {
     return decoder.decode(body);
 }
 
-QByteArray THttpClient::perform(const QString& url, QByteArray* contentType) {
+QByteArray THttpClient::perform(const QString& url, QByteArray* contentType,
+                                const std::function<bool(const char*, qsizetype)>* sink) {
     disconnect_ = false;
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -120,6 +147,7 @@ QByteArray THttpClient::perform(const QString& url, QByteArray* contentType) {
     t.curl = curl;
     t.stallMs = ReadTimeout > 0 ? ReadTimeout : kDefaultStallTimeoutMs;
     t.disconnect = &disconnect_;
+    t.sink = sink;
 
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());

@@ -76,12 +76,16 @@ class THttpClient final {
     QByteArray Get(const QString& url);
     // GET into text, decoded by the charset the server names (UTF-8 when it names none).
     QString GetText(const QString& url);
+    // GET into a file: the body goes to a temporary file beside it, renamed into place only when
+    // the whole body has arrived; after a failure nothing is left under the file's name.
+    void GetToFile(const QString& url, const QString& path);
 
     // Ends a transfer under way as soon as possible; callable from any thread.
     void Disconnect();
 
   private:
-    QByteArray perform(const QString& url, QByteArray* contentType);
+    QByteArray perform(const QString& url, QByteArray* contentType,
+                       const std::function<bool(const char*, qsizetype)>* sink);
 
     std::atomic<bool> disconnect_{false};
 };

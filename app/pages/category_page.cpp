@@ -1,5 +1,8 @@
 #include "app/pages/category_page.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+
 #include "app/shared_state.h"
 #include "app/thumbnail_model.h"
 #include "data/catalogue_connection.h"
@@ -7,6 +10,7 @@
 #include "platform/error_report.h"
 #include "platform/site.h"
 #include "ui_MainForm.h"
+#include "workers/show_pic_thread.h"
 
 namespace {
 
@@ -35,6 +39,14 @@ TCategoryPage::TCategoryPage(Ui::TfrmMain& ui, TSharedState& state, TCatalogueCo
     connect(
         ui_.collClassTree, &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem* node) { Guarded([this, node] { collClassTreeChange(node); }); });
+    for (QLabel* label : {ui_.lblPrevious, ui_.lblNext})
+        label->installEventFilter(this);
+    SetThumbnailView(this);
+}
+
+TCategoryPage::~TCategoryPage() {
+    if (ThumbnailView() == this)
+        SetThumbnailView(nullptr);
 }
 
 void TCategoryPage::BuildTrees() {
@@ -144,8 +156,98 @@ void TCategoryPage::collClassTreeChange(QTreeWidgetItem* node) {
         FillCollectionList(true);
 }
 
+void TCategoryPage::openBracket() {
+    closeBracket();
+    ui_.lsvPics->setUpdatesEnabled(false);
+    bracketOpen_ = true;
+}
+
+void TCategoryPage::closeBracket() {
+    if (!bracketOpen_)
+        return;
+    bracketOpen_ = false;
+    ui_.lsvPics->setUpdatesEnabled(true);
+}
+
 void TCategoryPage::ShowPage() {
-    // The rows of an earlier page never mix with this one: the grid is emptied first, and
-    // the page is filled in one go.
+    // A new load number supersedes the page worker still filling an earlier page: it changes
+    // nothing more, so the two pages never mix.
+    openBracket();
     thumbnails_->Clear();
+    new TShowPicThread(catalogue_, state_.CurrentClassName, state_.CurrentPage, ++loadNumber_);
+}
+
+void TCategoryPage::ShowPageInfo(int page, int pageCount, int gameCount) {
+    state_.PageCount = pageCount;
+    ui_.pnlPage->show();
+    // An empty category has no page at all: 0 of 0, and nowhere to go.
+    ui_.lblNowPage->setText(
+        QStringLiteral("当前页: %1/%2").arg(pageCount > 0 ? page : 0).arg(pageCount));
+    ui_.lblPrevious->setEnabled(page > 1 && pageCount > 0);
+    ui_.lblNext->setEnabled(page < pageCount);
+    ui_.lblCount->setText(QStringLiteral("该分类共有") + QString::number(gameCount) +
+                          QStringLiteral("个游戏"));
+}
+
+int TCategoryPage::AddItem(const QString& gameId, const QString& caption) {
+    return thumbnails_->AddItem(gameId, caption);
+}
+
+bool TCategoryPage::PutThumb(int row, const QString& gameId, const QImage& picture) {
+    return thumbnails_->SetPicture(row, gameId, picture);
+}
+
+void TCategoryPage::EndPage() {
+    closeBracket();
+}
+
+void TCategoryPage::lblPreviousClick() {
+    --state_.CurrentPage;
+    ShowPage();
+}
+
+void TCategoryPage::lblNextClick() {
+    ++state_.CurrentPage;
+    ShowPage();
+}
+
+void TCategoryPage::lblPreviousMouseEnter(QLabel* label) {
+    label->setCursor(Qt::PointingHandCursor);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
+}
+
+void TCategoryPage::lblPreviousMouseLeave(QLabel* label) {
+    label->unsetCursor();
+    QFont font = label->font();
+    font.setUnderline(false);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: black;"));
+}
+
+bool TCategoryPage::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (!label)
+        return false;
+    switch (event->type()) {
+        case QEvent::Enter:
+            lblPreviousMouseEnter(label);
+            break;
+        case QEvent::Leave:
+            lblPreviousMouseLeave(label);
+            break;
+        case QEvent::MouseButtonRelease:
+            // A disabled label takes no clicks: the page bounds hold by themselves.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                label->isEnabled() &&
+                label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                platform::Guarded(
+                    [&] { label == ui_.lblPrevious ? lblPreviousClick() : lblNextClick(); });
+            break;
+        default:
+            break;
+    }
+    return false;
 }

@@ -9,6 +9,8 @@
 namespace testing_support {
 
 LoopbackServer::LoopbackServer() {
+    // Enough handler threads for every download the program runs at once (httplib's default is 8).
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
         std::lock_guard guard(lock_);
         seen_.push_back({request.path, request.headers});

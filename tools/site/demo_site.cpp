@@ -360,6 +360,9 @@ int DemoSite::start(int port) {
     server->set_post_routing_handler(
         [impl](const httplib::Request& req, httplib::Response& res) { impl->record(req, res); });
     server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // The program fetches up to 20 thumbnails of a page at once, and several pages' downloads
+    // may overlap: more handler threads than httplib's default of 8.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Address reuse only: the library's default also shares the port with another listener.
     server->set_socket_options([](socket_t sock) {
         int yes = 1;
