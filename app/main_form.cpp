@@ -77,8 +77,8 @@ void TfrmMain::setUpLooks() {
     ui_->TabPage->tabBar()->setDrawBase(false);
     // The pages' strips may be squeezed: the window keeps its 850-pixel width.
     ui_->TabPage->setMinimumWidth(200);
-    ui_->lsvPics->setSpacing(6);
-    ui_->lsvPics->setGridSize(QSize(132, 100));
+    ui_->lsvPics->setSpacing(0);
+    ui_->lsvPics->setGridSize(QSize(124, 96));
 
     resize(850, 571);
     if (const QScreen* screen = this->screen())
