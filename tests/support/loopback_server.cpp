@@ -24,9 +24,17 @@ LoopbackServer::~LoopbackServer() {
 }
 
 void LoopbackServer::start() {
+    int listening = -1;
+    server_.set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("cannot bind a loopback port");
+    // A backlog wider than httplib's 5, for the twenty downloads the program starts at once.
+    ::listen(listening, SOMAXCONN);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
 }
 

@@ -364,9 +364,11 @@ int DemoSite::start(int port) {
     // may overlap: more handler threads than httplib's default of 8.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Address reuse only: the library's default also shares the port with another listener.
-    server->set_socket_options([](socket_t sock) {
+    socket_t listening = INVALID_SOCKET;
+    server->set_socket_options([&listening](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
     });
 
     const int bound = port == 0 ? server->bind_to_any_port(kHost)
@@ -374,6 +376,9 @@ int DemoSite::start(int port) {
     if (bound <= 0)
         throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
                                  std::to_string(port));
+    // httplib listens with a backlog of 5: twenty thumbnails asked for at once would lose
+    // connections to the full queue and wait a second for the retry.
+    ::listen(listening, SOMAXCONN);
 
     auto finished = std::make_shared<std::atomic<bool>>(false);
     httplib::Server* raw = server.get();
