@@ -3,7 +3,6 @@
 // downloads, quick category changes, and damaged or unsafe thumbnails.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -19,9 +18,9 @@
 #include "app/thumbnail_model.h"
 #include "data/catalogue_connection.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_app_dir.h"
 #include "tools/catalogue/catalogue_builder.h"
-#include "tools/catalogue/gif_writer.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -33,15 +32,8 @@ QColor colourOf(int id) {
 }
 
 QByteArray pictureOf(int id, QSize size = {120, 70}, bool gif = false) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colourOf(id));
-    if (gif)
-        return demo::encodeGif(image);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return bytes;
+    return gif ? testing_support::GifPicture(colourOf(id), size)
+               : testing_support::JpegPicture(colourOf(id), size);
 }
 
 bool near(QRgb a, QColor b) {

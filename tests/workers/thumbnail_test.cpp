@@ -2,7 +2,6 @@
 // download into the cache folder.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,27 +9,11 @@
 #include <thread>
 
 #include "tests/support/loopback_server.h"
-#include "tools/catalogue/gif_writer.h"
+#include "tests/support/pictures.h"
 #include "workers/download_pic.h"
 #include "workers/show_pic_thread.h"
 
 namespace {
-
-QByteArray jpegOf(QColor colour, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return bytes;
-}
-
-QByteArray gifOf(QColor colour, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return demo::encodeGif(image);
-}
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -45,8 +28,8 @@ bool near(QRgb a, QColor b) {
 
 TEST(LoadThumb, ChoosesTheDecoderByTheFirstBytesAndRefusesDamagedFiles) {
     QTemporaryDir dir;
-    const QByteArray jpeg = jpegOf(QColor(200, 40, 40), {100, 50});
-    const QByteArray gif = gifOf(QColor(40, 200, 40), {200, 100});
+    const QByteArray jpeg = testing_support::JpegPicture(QColor(200, 40, 40), {100, 50});
+    const QByteArray gif = testing_support::GifPicture(QColor(40, 200, 40), {200, 100});
     struct Case {
         const char* name;
         QByteArray bytes;
