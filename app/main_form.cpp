@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontDatabase>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 
 #include "app/pages/category_page.h"
+#include "app/pages/player_page.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/app_dir.h"
@@ -40,6 +42,12 @@ TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* p
     categoryPage_ = new TCategoryPage(*ui_, state_, dm_.adoConn, this);
     categoryPage_->BringPageToFront = [this](int index) { BringPageToFront(index); };
     setUpLooks();
+    playerPage_ = new TPlayerPage(*ui_, state_, dm_.adoConn, statusPanels_[1], this);
+    playerPage_->BringPageToFront = [this](int index) { BringPageToFront(index); };
+    playerPage_->ShowRightPanel = [this] { btnHideRightClick(); };
+    categoryPage_->OpenGame = [this](const QString& id) { playerPage_->OpenGame(id); };
+    for (QWidget* strip : {ui_->btnHideLeft, ui_->btnHideRight})
+        strip->installEventFilter(this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -110,6 +118,7 @@ void TfrmMain::FormCreate() {
         showFavouritesCount();
         state_.ShowingFavourites = true;
         fillSkinList();
+        playerPage_->LoadControlImages();
     });
 }
 
@@ -181,6 +190,31 @@ void TfrmMain::FormClose() {
         return;  // start-up ended before the settings were loaded: nothing to store
     Config->SkinId = std::max(ui_->cboSkin->currentIndex(), 0);
     SaveConfig();
+}
+
+void TfrmMain::btnHideLeftClick() {
+    const bool shown = !ui_->treeClass->isHidden();
+    TPlayerPage::LoadButtonImage(ui_->btnHideLeft,
+                                 shown ? QStringLiteral("right") : QStringLiteral("left"));
+    ui_->treeClass->setVisible(!shown);
+}
+
+void TfrmMain::btnHideRightClick() {
+    if (!ui_->pnlRight->isHidden()) {
+        TPlayerPage::LoadButtonImage(ui_->btnHideRight, QStringLiteral("left"));
+        ui_->pnlRight->hide();
+    } else {
+        TPlayerPage::LoadButtonImage(ui_->btnHideRight, QStringLiteral("right"));
+        ui_->pnlRight->show();
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        platform::Guarded(
+            [&] { watched == ui_->btnHideLeft ? btnHideLeftClick() : btnHideRightClick(); });
+    return false;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 class QLabel;
 class TConfig;
 class TCategoryPage;
+class TPlayerPage;
 class TMyDM;
 namespace Ui {
 class TfrmMain;
@@ -34,10 +35,16 @@ class TfrmMain final : public QMainWindow {
     Ui::TfrmMain& Form() { return *ui_; }
     TSharedState& State() { return state_; }
     TCategoryPage& CategoryPage() { return *categoryPage_; }
+    TPlayerPage& PlayerPage() { return *playerPage_; }
+
+    // The strips that hide and show the category tree and the right-hand panel.
+    void btnHideLeftClick();
+    void btnHideRightClick();
     QLabel* StatusPanel(int index) const { return statusPanels_[index]; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FormClose();
@@ -55,5 +62,6 @@ class TfrmMain final : public QMainWindow {
     TSharedState state_;
     std::unique_ptr<TConfig> config_;  // the program's Config from start-up on
     TCategoryPage* categoryPage_ = nullptr;
+    TPlayerPage* playerPage_ = nullptr;
     QLabel* statusPanels_[3] = {};
 };
