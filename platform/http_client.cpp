@@ -38,6 +38,9 @@ struct Transfer {
         begun = true;
         curl_off_t announced = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        // The body in memory grows once to the announced size, not by doubling.
+        if (!sink && announced > 0 && announced < (curl_off_t(1) << 31))
+            body.reserve(qsizetype(announced));
         if (client->OnWorkBegin)
             client->OnWorkBegin(announced < 0 ? -1 : qint64(announced));
     }
