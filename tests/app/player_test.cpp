@@ -232,6 +232,16 @@ TEST_F(PlayerTest, FailedDownloadLeavesNothingAndTheNextShowsThePanelAgain) {
     EXPECT_FALSE(cached(11));
     EXPECT_FALSE(ui().pnlProg->isHidden()) << "the panel stays with its last percentage";
 
+    // A download whose size was not announced counts what it received instead.
+    player().DownloadWorkBegin(-1);
+    player().DownloadWork(204800);
+    EXPECT_EQ(ui().lblProg->text(), "200 KB");
+
+    // A cached game whose file name would leave the cache folder is not played.
+    dm->adoConn.Execute("update flash set flashurl = '../g3.swf', SwfIsLoad = true where id = 20");
+    player().OpenGame("20");
+    EXPECT_EQ(ui().flash->Movie(), "brimlow.swf");
+
     ui().lblProg->setText("55%");
     player().OpenGame("9");
     EXPECT_EQ(ui().lblProg->text(), "0%");
