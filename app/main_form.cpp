@@ -8,7 +8,9 @@
 #include <QScreen>
 
 #include "app/pages/category_page.h"
+#include "app/pages/collection_page.h"
 #include "app/pages/player_page.h"
+#include "app/pages/search_page.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/app_dir.h"
@@ -45,7 +47,15 @@ TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* p
     playerPage_ = new TPlayerPage(*ui_, state_, dm_.adoConn, statusPanels_[1], this);
     playerPage_->BringPageToFront = [this](int index) { BringPageToFront(index); };
     playerPage_->ShowRightPanel = [this] { btnHideRightClick(); };
-    categoryPage_->OpenGame = [this](const QString& id) { playerPage_->OpenGame(id); };
+    collectionPage_ = new TCollectionPage(*ui_, state_, dm_.adoConn, this);
+    searchPage_ = new TSearchPage(*ui_, dm_.adoConn, this);
+    // Every page opens games through the player.
+    const auto openGame = [this](const QString& id) { playerPage_->OpenGame(id); };
+    categoryPage_->OpenGame = collectionPage_->OpenGame = searchPage_->OpenGame = openGame;
+    categoryPage_->FillCollectionList = [this](bool byClass) {
+        collectionPage_->FillCollectionList(byClass);
+    };
+    playerPage_->AddToFavourites = [this] { collectionPage_->lblAddCollClick(); };
     for (QWidget* strip : {ui_->btnHideLeft, ui_->btnHideRight})
         strip->installEventFilter(this);
 }

@@ -10,6 +10,8 @@
 class QLabel;
 class TConfig;
 class TCategoryPage;
+class TCollectionPage;
+class TSearchPage;
 class TPlayerPage;
 class TMyDM;
 namespace Ui {
@@ -36,6 +38,8 @@ class TfrmMain final : public QMainWindow {
     TSharedState& State() { return state_; }
     TCategoryPage& CategoryPage() { return *categoryPage_; }
     TPlayerPage& PlayerPage() { return *playerPage_; }
+    TCollectionPage& CollectionPage() { return *collectionPage_; }
+    TSearchPage& SearchPage() { return *searchPage_; }
 
     // The strips that hide and show the category tree and the right-hand panel.
     void btnHideLeftClick();
@@ -63,5 +67,7 @@ class TfrmMain final : public QMainWindow {
     std::unique_ptr<TConfig> config_;  // the program's Config from start-up on
     TCategoryPage* categoryPage_ = nullptr;
     TPlayerPage* playerPage_ = nullptr;
+    TCollectionPage* collectionPage_ = nullptr;
+    TSearchPage* searchPage_ = nullptr;
     QLabel* statusPanels_[3] = {};
 };

@@ -65,6 +65,14 @@ TField TRecordset::Fields(const QString& name) const {
     throw ECatalogueError(QStringLiteral("the result has no column %1").arg(name));
 }
 
+int TRecordset::FieldIndex(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 TField TRecordset::Fields(int position) const {
     const Row& row = currentRow();
     if (position < 0 || size_t(position) >= row.size())

@@ -43,6 +43,8 @@ class TRecordset final {
     int RecordCount() const { return totalRecords_; }
     TField Fields(const QString& name) const;
     TField Fields(int position) const;
+    // The position of a column, for reading many rows by position; -1 when there is none.
+    int FieldIndex(const QString& name) const;
     int FieldCount() const { return int(columns_.size()); }
     void Close();
 

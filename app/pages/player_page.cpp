@@ -350,6 +350,8 @@ bool TPlayerPage::eventFilter(QObject* watched, QEvent* event) {
             lblFullScreenClick();
         else if (label == ui_.lblShowRemark)
             lblShowRemarkClick();
+        else if (label == ui_.lblAddColl && AddToFavourites)
+            AddToFavourites();
     });
     return false;
 }

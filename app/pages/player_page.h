@@ -27,7 +27,8 @@ class TPlayerPage final : public QObject, public IGameDownloadView {
 
     // The narrow calls into the window, wired by it.
     std::function<void(int index)> BringPageToFront;
-    std::function<void()> ShowRightPanel;  // btnHideRightClick while the right panel is hidden
+    std::function<void()> ShowRightPanel;   // btnHideRightClick while the right panel is hidden
+    std::function<void()> AddToFavourites;  // "添加到收藏夹"
 
     // Opens the game with this catalogue id (decimal digits, blanks around them allowed).
     void OpenGame(const QString& id);

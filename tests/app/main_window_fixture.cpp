@@ -65,6 +65,10 @@ void SiteAndCatalogue::writeCatalogue(const fixtures::ConfigRow* config) {
         b.addConfig(*config);
 }
 
+void SiteAndCatalogue::putOnSite(const QString& path, const QByteArray& content) {
+    writeFile(content_.path() + QLatin1Char('/') + path, content);
+}
+
 int SiteAndCatalogue::requestsFor(const std::string& path, const std::string& query) const {
     int count = 0;
     for (const demosite::RequestRecord& r : site_.requests())

@@ -27,6 +27,8 @@ class SiteAndCatalogue {
     }
 
     QString site() const { return QString::fromStdString(site_.baseUrl()); }
+    // Puts a file into the site's content folder (for example "flashfile/g3.swf").
+    void putOnSite(const QString& path, const QByteArray& content);
     demosite::DemoSite& server() { return site_; }
     // How many requests for the path (and query, when given) the site has had.
     int requestsFor(const std::string& path, const std::string& query = {}) const;
