@@ -11,6 +11,7 @@
 #include "app/pages/collection_page.h"
 #include "app/pages/player_page.h"
 #include "app/pages/search_page.h"
+#include "app/pages/web_pages.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/app_dir.h"
@@ -51,7 +52,8 @@ TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* p
     searchPage_ = new TSearchPage(*ui_, dm_.adoConn, this);
     // Every page opens games through the player.
     const auto openGame = [this](const QString& id) { playerPage_->OpenGame(id); };
-    categoryPage_->OpenGame = collectionPage_->OpenGame = searchPage_->OpenGame = openGame;
+    webPages_ = new TWebPages(*ui_, state_, this);
+    categoryPage_->OpenGame = collectionPage_->OpenGame = searchPage_->OpenGame = webPages_->OpenGame = openGame;
     categoryPage_->FillCollectionList = [this](bool byClass) {
         collectionPage_->FillCollectionList(byClass);
     };

@@ -12,6 +12,7 @@ class TConfig;
 class TCategoryPage;
 class TCollectionPage;
 class TSearchPage;
+class TWebPages;
 class TPlayerPage;
 class TMyDM;
 namespace Ui {
@@ -69,5 +70,6 @@ class TfrmMain final : public QMainWindow {
     TPlayerPage* playerPage_ = nullptr;
     TCollectionPage* collectionPage_ = nullptr;
     TSearchPage* searchPage_ = nullptr;
+    TWebPages* webPages_ = nullptr;
     QLabel* statusPanels_[3] = {};
 };

@@ -3,11 +3,11 @@
 // before every navigation, so that game links ("joyparlor:%20123") start a game instead.
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
-class QUrl;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -38,9 +38,11 @@ class TWebBrowser final : public QWidget {
 
   private:
     bool beforeNavigate(const QUrl& url);
+    void gameLinkClicked(const QString& link);
 
     QWebEngineView* view_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     BeforeNavigate onBeforeNavigate2_;
     int handlerDepth_ = 0;  // > 0 while onBeforeNavigate2_ runs
+    QUrl followed_;         // a clicked game link nobody cancelled, on its way
 };

@@ -14,13 +14,14 @@ namespace {
 const QByteArray kGameScheme = QByteArrayLiteral("joyparlor");
 
 // Game links never load anything: the browser control hands them to the program and cancels
-// the navigation. Should one get through anyway, it fails instead of showing an empty page.
+// the navigation. One that gets through (a link the program did not take) is aborted, so the
+// page that held it stays.
 class GameLinkHandler final : public QWebEngineUrlSchemeHandler {
   public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        job->fail(QWebEngineUrlRequestJob::RequestAborted);  // the page stays as it was
     }
 };
 
