@@ -11,6 +11,7 @@
 #include "app/pages/collection_page.h"
 #include "app/pages/player_page.h"
 #include "app/pages/search_page.h"
+#include "app/pages/settings_page.h"
 #include "app/pages/web_pages.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
@@ -21,10 +22,6 @@
 #include "ui_MainForm.h"
 
 namespace {
-
-// The seven skins, in the order of the skin list.
-const char* const kSkinNames[] = {"默认风格", "天空蓝", "银灰风格", "白色水晶",
-                                  "淡蓝世界", "深蓝",   "绿色水晶"};
 
 // "宋体" where the machine has it, else a CJK font that renders the same characters.
 QFont songTi(int pixelSize) {
@@ -53,7 +50,9 @@ TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* p
     // Every page opens games through the player.
     const auto openGame = [this](const QString& id) { playerPage_->OpenGame(id); };
     webPages_ = new TWebPages(*ui_, state_, this);
-    categoryPage_->OpenGame = collectionPage_->OpenGame = searchPage_->OpenGame = webPages_->OpenGame = openGame;
+    settingsPage_ = new TSettingsPage(*ui_, dm_.adoConn, this);
+    categoryPage_->OpenGame = collectionPage_->OpenGame = searchPage_->OpenGame =
+        webPages_->OpenGame = openGame;
     categoryPage_->FillCollectionList = [this](bool byClass) {
         collectionPage_->FillCollectionList(byClass);
     };
@@ -129,7 +128,7 @@ void TfrmMain::FormCreate() {
         categoryPage_->BuildTrees();
         showFavouritesCount();
         state_.ShowingFavourites = true;
-        fillSkinList();
+        settingsPage_->StartUp();
         playerPage_->LoadControlImages();
     });
 }
@@ -187,14 +186,6 @@ void TfrmMain::showFavouritesCount() {
         dm_.adoConn.Execute(QStringLiteral("select count(id) from flash where Collection = true"));
     ui_->lblCollection->setText(QStringLiteral("收藏夹共有") + rs.Fields(0).AsString() +
                                 QStringLiteral("个游戏"));
-}
-
-void TfrmMain::fillSkinList() {
-    for (const char* name : kSkinNames)
-        ui_->cboSkin->addItem(QString::fromUtf8(name));
-    // A stored index outside the list selects nothing.
-    ui_->cboSkin->setCurrentIndex(
-        Config->SkinId >= 0 && Config->SkinId < ui_->cboSkin->count() ? Config->SkinId : -1);
 }
 
 void TfrmMain::FormClose() {

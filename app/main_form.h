@@ -13,6 +13,7 @@ class TCategoryPage;
 class TCollectionPage;
 class TSearchPage;
 class TWebPages;
+class TSettingsPage;
 class TPlayerPage;
 class TMyDM;
 namespace Ui {
@@ -41,6 +42,7 @@ class TfrmMain final : public QMainWindow {
     TPlayerPage& PlayerPage() { return *playerPage_; }
     TCollectionPage& CollectionPage() { return *collectionPage_; }
     TSearchPage& SearchPage() { return *searchPage_; }
+    TSettingsPage& SettingsPage() { return *settingsPage_; }
 
     // The strips that hide and show the category tree and the right-hand panel.
     void btnHideLeftClick();
@@ -60,7 +62,6 @@ class TfrmMain final : public QMainWindow {
     void offerPendingUpdate();
     void createCacheFolders();
     void showFavouritesCount();
-    void fillSkinList();
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     TMyDM& dm_;
@@ -71,5 +72,6 @@ class TfrmMain final : public QMainWindow {
     TCollectionPage* collectionPage_ = nullptr;
     TSearchPage* searchPage_ = nullptr;
     TWebPages* webPages_ = nullptr;
+    TSettingsPage* settingsPage_ = nullptr;
     QLabel* statusPanels_[3] = {};
 };
