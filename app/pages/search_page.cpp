@@ -38,7 +38,7 @@ void TSearchPage::btnSearchClick() {
         return;
     // "%" and "_" typed by the user keep their meaning as wildcards.
     QString statement =
-        QStringLiteral("select * from flash where flashname like ") +
+        QStringLiteral("select id, flashname, classname, hits from flash where flashname like ") +
         sql::Text(QLatin1Char('%') + trimmedKeyword(ui_.txtKeyWord->text()) + QLatin1Char('%'));
     const QString category = ui_.cboClassName->currentText();
     if (!category.isEmpty() && category != QStringLiteral("不限"))
