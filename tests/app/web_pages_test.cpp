@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/main_form.h"
+#include "app/pages/player_page.h"
 #include "app/startup.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
@@ -89,6 +90,31 @@ TEST_F(WebPagesTest, TabsLoadTheirPagesOnceAndTheRightPageFollows) {
     pick(2);
     EXPECT_TRUE(ui().pnlDescription->isHidden());
     EXPECT_EQ(ui().lblShowRemark->text(), "显示游戏说明");
+}
+
+TEST_F(WebPagesTest, HideStripsTwiceBringTheTreeAndThePanelBack) {
+    auto picture = [](const char* name) {
+        QLabel label;
+        TPlayerPage::LoadButtonImage(&label, name);
+        return label.pixmap().toImage();
+    };
+    EXPECT_EQ(ui().btnHideLeft->pixmap().toImage(), picture("left"));
+    EXPECT_EQ(ui().btnHideLeft->toolTip(), "左侧隐藏");
+    QTest::mouseClick(ui().btnHideLeft, Qt::LeftButton);
+    EXPECT_TRUE(ui().treeClass->isHidden());
+    EXPECT_EQ(ui().btnHideLeft->pixmap().toImage(), picture("right"));
+    QTest::mouseClick(ui().btnHideLeft, Qt::LeftButton);
+    EXPECT_FALSE(ui().treeClass->isHidden());
+    EXPECT_EQ(ui().btnHideLeft->pixmap().toImage(), picture("left"));
+
+    QTest::mouseClick(ui().btnHideRight, Qt::LeftButton);
+    EXPECT_TRUE(ui().pnlRight->isHidden());
+    EXPECT_EQ(ui().btnHideRight->pixmap().toImage(), picture("left"));
+    QTest::mouseClick(ui().btnHideRight, Qt::LeftButton);
+    EXPECT_FALSE(ui().pnlRight->isHidden());
+    EXPECT_EQ(ui().btnHideRight->pixmap().toImage(), picture("right"));
+    // The strips' pictures sit in the middle of their strips.
+    EXPECT_EQ(ui().btnHideLeft->y(), (ui().pnlHideLeft->height() - ui().btnHideLeft->height()) / 2);
 }
 
 TEST_F(WebPagesTest, GameLinksOpenGamesAndThePageStays) {
