@@ -14,6 +14,7 @@
 #include "platform/file_names.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/site.h"
+#include "platform/text.h"
 #include "ui_MainForm.h"
 #include "workers/download_swf.h"
 
@@ -35,16 +36,6 @@ const PictureButton kButtons[] = {
     {&Ui_TfrmMain::lblBNext, &Ui_TfrmMain::btnNext, "next"},
     {&Ui_TfrmMain::lblFullScreen, &Ui_TfrmMain::btnFullScreen, "fullscreen"},
 };
-
-// Blanks and control characters removed at both ends.
-QString trimmedDescription(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from].unicode() <= 0x20)
-        ++from;
-    while (to > from && text[to - 1].unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
 
 }  // namespace
 
@@ -121,7 +112,7 @@ void TPlayerPage::OpenGame(const QString& id) {
     ui_.lblFlashName->setText(QStringLiteral("\u3000") +
                               game.Fields(QStringLiteral("flashname")).AsStringOrEmpty());
     ui_.txtDescription->setPlainText(
-        trimmedDescription(game.Fields(QStringLiteral("body")).AsStringOrEmpty()));
+        platform::TrimBlanksAndControls(game.Fields(QStringLiteral("body")).AsStringOrEmpty()));
     const QString flashurl = game.Fields(QStringLiteral("flashurl")).AsStringOrEmpty();
     const QString remote = platform::SiteBaseUrl() + QStringLiteral("/flashfile/") + flashurl;
     const QString local = platform::SwfDir() + flashurl;

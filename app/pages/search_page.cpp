@@ -4,21 +4,10 @@
 #include "data/catalogue_connection.h"
 #include "data/sql_compose.h"
 #include "platform/error_report.h"
+#include "platform/text.h"
 #include "ui_MainForm.h"
 
-namespace {
-
-// Blanks and control characters removed at both ends.
-QString trimmedKeyword(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from].unicode() <= 0x20)
-        ++from;
-    while (to > from && text[to - 1].unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TSearchPage::TSearchPage(Ui::TfrmMain& ui, TCatalogueConnection& catalogue, QObject* parent)
     : QObject(parent), ui_(ui), catalogue_(catalogue), list_(new TGameListModel(this)) {
@@ -39,7 +28,8 @@ void TSearchPage::btnSearchClick() {
     // "%" and "_" typed by the user keep their meaning as wildcards.
     QString statement =
         QStringLiteral("select id, flashname, classname, hits from flash where flashname like ") +
-        sql::Text(QLatin1Char('%') + trimmedKeyword(ui_.txtKeyWord->text()) + QLatin1Char('%'));
+        sql::Text(QLatin1Char('%') + platform::TrimBlanksAndControls(ui_.txtKeyWord->text()) +
+                  QLatin1Char('%'));
     const QString category = ui_.cboClassName->currentText();
     if (!category.isEmpty() && category != QStringLiteral("不限"))
         statement += QStringLiteral(" and classname = ") + sql::Text(category);

@@ -3,21 +3,12 @@
 #include "app/shared_state.h"
 #include "platform/error_report.h"
 #include "platform/site.h"
+#include "platform/text.h"
 #include "ui_MainForm.h"
 
 namespace {
 
 const QString kGameLinkPrefix = QStringLiteral("joyparlor:%20");  // 13 characters
-
-// Blanks and control characters removed at both ends.
-QString trimmed(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from].unicode() <= 0x20)
-        ++from;
-    while (to > from && text[to - 1].unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
 
 }  // namespace
 
@@ -72,7 +63,7 @@ void TWebPages::gameLink(const QString& url, bool trim, bool& cancel) {
     // Cancelled first: whatever the game does, the browser never opens the link.
     cancel = true;
     if (OpenGame)
-        OpenGame(trim ? trimmed(remainder) : remainder);
+        OpenGame(trim ? platform::TrimBlanksAndControls(remainder) : remainder);
 }
 
 void TWebPages::rightAdBeforeNavigate2(const QString& url, bool& cancel) {
