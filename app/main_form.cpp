@@ -19,6 +19,7 @@
 #include "platform/error_report.h"
 #include "platform/message_box.h"
 #include "platform/site.h"
+#include "services/sys_thread.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -125,6 +126,7 @@ void TfrmMain::FormCreate() {
         LoadConfig();
         offerPendingUpdate();
         createCacheFolders();
+        reportInstall();
         categoryPage_->BuildTrees();
         showFavouritesCount();
         state_.ShowingFavourites = true;
@@ -174,6 +176,13 @@ void TfrmMain::offerPendingUpdate() {
                             platform::AppDir());
     // The rest of start-up still runs; the program quits as soon as its message loop starts.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::reportInstall() {
+    auto* count = new TSysThread;
+    count->Mode = QStringLiteral("Count");
+    count->Url = TSysThread::InstallCountUrl();
+    count->Resume();
 }
 
 void TfrmMain::createCacheFolders() {

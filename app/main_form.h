@@ -61,6 +61,7 @@ class TfrmMain final : public QMainWindow {
     void playCommandLineFile();
     void offerPendingUpdate();
     void createCacheFolders();
+    void reportInstall();
     void showFavouritesCount();
 
     std::unique_ptr<Ui::TfrmMain> ui_;

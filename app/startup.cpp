@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/main_form.h"
@@ -10,6 +12,7 @@
 #include "platform/app_dir.h"
 #include "platform/error_report.h"
 #include "platform/message_box.h"
+#include "platform/thread.h"
 #include "platform/web_profile.h"
 
 QString CommandLineFileFrom(const QStringList& arguments) {
@@ -48,5 +51,12 @@ int RunJoyparlor(int argc, char** argv) {
     TfrmMain mainForm(*dataModule, commandLineFile);
     mainForm.FormCreate();
     mainForm.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // Workers still running end with the process: it ends here, before anything they may still
+    // touch is torn down.
+    if (TThread::RunningCount() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

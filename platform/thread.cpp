@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<TThreadHandle> nextHandle{1};
+std::atomic<int> running{0};
 
 // Where waiting workers meet the UI thread. Created once and never destroyed, so that threads
 // still running while the process ends never touch a destroyed lock. Posting a call happens
@@ -54,6 +55,7 @@ void TThread::Resume() {
     // A thread that frees itself is never joined, and may be gone as soon as it has started:
     // nothing of it is touched here after that.
     const bool freesItself = FreeOnTerminate;
+    ++running;
     std::thread worker([this] { run(); });
     if (freesItself)
         worker.detach();
@@ -78,6 +80,11 @@ void TThread::run() {
     }
     if (FreeOnTerminate)
         delete this;
+    --running;
+}
+
+int TThread::RunningCount() {
+    return running.load();
 }
 
 void TThread::DoTerminate() {

@@ -36,6 +36,9 @@ class TThread {
     bool FreeOnTerminate = false;
     TNotifyEvent OnTerminate;
 
+    // How many threads have been resumed and not yet ended.
+    static int RunningCount();
+
     // Runs fn on the UI thread and waits until it has run. On the UI thread itself fn runs at
     // once. Returns false, without running fn, once the application is shutting down.
     static bool Synchronize(const std::function<void()>& fn);

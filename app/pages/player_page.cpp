@@ -15,6 +15,7 @@
 #include "platform/jpeg_decoder.h"
 #include "platform/site.h"
 #include "platform/text.h"
+#include "services/sys_thread.h"
 #include "ui_MainForm.h"
 #include "workers/download_swf.h"
 
@@ -166,7 +167,11 @@ void TPlayerPage::PlayGame(const QString& id, const QString& path) {
     ui_.flash->setFocus();
     state_.IsPlaying = true;
     LoadButtonImage(ui_.btnPlay, QStringLiteral("player"));
-    // The hit report of each start arrives with the background services.
+    // Every start of a game file reports one hit.
+    auto* hit = new TSysThread;
+    hit->Mode = QStringLiteral("DoHits");
+    hit->GameId = state_.CurrentGameId;
+    hit->Resume();
 }
 
 void TPlayerPage::DownloadWorkBegin(qint64 announced) {

@@ -32,7 +32,7 @@ class ListsTest : public ::testing::Test, protected testing_support::SiteAndCata
         window->show();
     }
     void TearDown() override {
-        WaitFor([this] { return !window->State().SwfDownloadBusy; });
+        testing_support::WaitForWorkers();
         window.reset();
     }
     Ui::TfrmMain& ui() { return window->Form(); }

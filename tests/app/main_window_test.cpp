@@ -35,6 +35,7 @@ class MainWindowTest : public ::testing::Test, protected testing_support::SiteAn
         window->show();
         return *window;
     }
+    void TearDown() override { testing_support::WaitForWorkers(); }
     Ui::TfrmMain& ui() { return window->Form(); }
 
     QTreeWidgetItem* node(const QString& text) {
@@ -115,6 +116,14 @@ TEST_F(MainWindowTest, StartsOnTheRecommendationPageWithTreesCountAndFolders) {
     EXPECT_EQ(ui().cboSkin->count(), 7);
     EXPECT_EQ(ui().cboSkin->itemText(5), "深蓝");
     EXPECT_TRUE(QFileInfo(dir.file("flashpic")).isDir());
+    // The install report, once, with this machine's processor and system texts.
+    ASSERT_TRUE(WaitFor([&] { return requestsFor("/joyparlor/joyparlorcount/count.asp") == 1; }));
+    for (const demosite::RequestRecord& r : server().requests())
+        if (r.path == "/joyparlor/joyparlorcount/count.asp") {
+            EXPECT_EQ(r.param("cpu").size(), 32u);
+            EXPECT_FALSE(r.param("os").empty());
+            EXPECT_EQ(r.param("vs"), "1.0RC");
+        }
     EXPECT_TRUE(QFile::exists(dir.file("swf/kept.swf")));
     EXPECT_TRUE(messages.empty());
 }

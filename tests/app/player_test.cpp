@@ -65,6 +65,13 @@ class PlayerTest : public ::testing::Test {
                     return true;
                 });
         });
+        r.Get("/joyparlor/joyparlorcount/count.asp",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                  std::lock_guard guard(lock);
+                  if (req.get_param_value("action") == "dohits")
+                      hits.push_back(req.get_param_value("fid"));
+                  res.set_content("ok", "text/plain");
+              });
         for (const char* page : {"/gudua.htm", "/gudub.htm", "/tuijie.asp"})
             r.Get(page, [page](const httplib::Request&, httplib::Response& res) {
                 res.set_content(std::string("<html><body>") + page + "</body></html>", "text/html");
@@ -101,8 +108,7 @@ class PlayerTest : public ::testing::Test {
         window->show();
     }
     void TearDown() override {
-        WaitFor([this] { return !window->State().SwfDownloadBusy; }, 20000);
-        QTest::qWait(300);  // queued downloads still under way end too
+        testing_support::WaitForWorkers();
         window.reset();
         qunsetenv("JOYPARLOR_SITE");
     }
@@ -166,6 +172,7 @@ class PlayerTest : public ::testing::Test {
     std::mutex lock;
     std::map<std::string, QByteArray> files;
     std::vector<std::string> requested;
+    std::vector<std::string> hits;
     int slowMs = 0;
     std::unique_ptr<TMyDM> dm;
     std::unique_ptr<TfrmMain> window;
@@ -185,6 +192,12 @@ TEST_F(PlayerTest, CachedGamePlaysAtOnceWithTheControlBar) {
     EXPECT_TRUE(shows(ui().btnPlay, "player"));
     EXPECT_EQ(ui().flash->Movie(), dir.file("swf/g3.swf"));
     EXPECT_TRUE(flashShows(kGreen)) << "Ruffle plays the cached file";
+    // One hit report per start, also when the same game starts again.
+    player().OpenGame("3");
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard guard(lock);
+        return hits == std::vector<std::string>{"3", "3"};
+    }));
     EXPECT_TRUE(WaitFor([&] {
         return ui().rightAd->LocationURL() == QString::fromStdString(site.url("/gudub.htm"));
     }));
@@ -199,6 +212,10 @@ TEST_F(PlayerTest, CachedGamePlaysAtOnceWithTheControlBar) {
 
 TEST_F(PlayerTest, UncachedGameDownloadsWithProgressThenPlays) {
     slowMs = 150;
+    // Every position the progress bar takes, and the label with it.
+    std::vector<int> positions;
+    QObject::connect(ui().prog, &QProgressBar::valueChanged, ui().prog,
+                     [&](int value) { positions.push_back(value); });
     player().OpenGame("7");
     EXPECT_FALSE(ui().pnlProg->isHidden());
     EXPECT_EQ(ui().lblProg->text(), "0%");
@@ -208,9 +225,12 @@ TEST_F(PlayerTest, UncachedGameDownloadsWithProgressThenPlays) {
     EXPECT_TRUE(WaitFor([&] {
         return ui().IEAd->LocationURL() == QString::fromStdString(site.url("/gudua.htm"));
     }));
-    ASSERT_TRUE(
-        WaitFor([&] { return ui().lblProg->text() != "0%" && ui().lblProg->text() != "100%"; }));
     ASSERT_TRUE(WaitFor([&] { return !ui().pnlControl->isHidden(); }));
+    // The bar went through the positions in between, and the label ends at the whole.
+    const int whole = ui().prog->maximum();
+    EXPECT_TRUE(
+        std::any_of(positions.begin(), positions.end(), [&](int p) { return p > 0 && p < whole; }));
+    EXPECT_EQ(ui().lblProg->text(), "100%");
     EXPECT_EQ(ui().flash->Movie(), dir.file("swf/g7.swf"));
     EXPECT_TRUE(ui().pnlProg->isHidden());
     EXPECT_TRUE(cached(7));

@@ -28,6 +28,7 @@ class SettingsTest : public ::testing::Test, protected testing_support::SiteAndC
         window->show();
     }
     void TearDown() override {
+        testing_support::WaitForWorkers();
         window.reset();
         qApp->setStyleSheet(QString());
     }

@@ -37,7 +37,7 @@ class WebPagesTest : public ::testing::Test, protected testing_support::SiteAndC
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
-        WaitFor([this] { return !window->State().SwfDownloadBusy; });
+        testing_support::WaitForWorkers();
         window.reset();
     }
     Ui::TfrmMain& ui() { return window->Form(); }

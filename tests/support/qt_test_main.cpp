@@ -3,7 +3,9 @@
 
 #include <QApplication>
 
+#include "platform/thread.h"
 #include "platform/web_profile.h"
+#include "tests/support/temp_app_dir.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,5 +16,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::RegisterUrlSchemes();
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Downloads and reports a test started may still be under way: they end before the test
+    // program does, so that none of them meets the program being torn down.
+    testing_support::WaitForWorkers();
+    return result;
 }

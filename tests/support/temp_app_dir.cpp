@@ -6,7 +6,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include "platform/app_dir.h"
+#include "platform/thread.h"
 
 namespace testing_support {
 
@@ -35,6 +38,11 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(5);
     }
     return true;
+}
+
+void WaitForWorkers() {
+    if (!WaitFor([] { return TThread::RunningCount() == 0; }, 60000))
+        ADD_FAILURE() << TThread::RunningCount() << " worker threads still running";
 }
 
 void DoubleClick(QWidget* widget, QPoint at) {

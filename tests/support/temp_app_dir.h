@@ -32,6 +32,10 @@ QString BuildAppDir();
 // held. For work that finishes on its own time (a page load, a thread).
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000);
 
+// Waits until every worker thread has ended (downloads, page loads, reports), before a test
+// takes away the catalogue or the window they use.
+void WaitForWorkers();
+
 // A double click as a person makes it: press, release, press with the double-click event,
 // release (QTest's own double click sends the double-click event alone).
 void DoubleClick(QWidget* widget, QPoint at);

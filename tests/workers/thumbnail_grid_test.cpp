@@ -93,8 +93,7 @@ class ThumbnailGridTest : public ::testing::Test {
     }
     void TearDown() override {
         // Downloads still running finish before the site and the catalogue go.
-        WaitFor([this] { return inFlightNow() == 0; }, 20000);
-        QTest::qWait(200);
+        testing_support::WaitForWorkers();
         page.reset();
         qunsetenv("JOYPARLOR_SITE");
     }
