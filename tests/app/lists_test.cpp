@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/start_window.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -27,9 +28,7 @@ class ListsTest : public ::testing::Test, protected testing_support::SiteAndCata
         writeCatalogue();
         dm = std::make_unique<TMyDM>();
         ASSERT_TRUE(OpenCatalogue(*dm));
-        window = std::make_unique<TfrmMain>(*dm, QString());
-        window->FormCreate();
-        window->show();
+        window = testing_support::StartMainWindow(*dm);
     }
     void TearDown() override {
         testing_support::WaitForWorkers();

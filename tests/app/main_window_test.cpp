@@ -14,6 +14,7 @@
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/start_window.h"
 #include "tools/swf/swf_writer.h"
 #include "ui_MainForm.h"
 
@@ -30,9 +31,7 @@ class MainWindowTest : public ::testing::Test, protected testing_support::SiteAn
     TfrmMain& start(const QString& commandLine = {}) {
         dm = std::make_unique<TMyDM>();
         EXPECT_TRUE(OpenCatalogue(*dm));
-        window = std::make_unique<TfrmMain>(*dm, commandLine);
-        window->FormCreate();
-        window->show();
+        window = testing_support::StartMainWindow(*dm, commandLine);
         return *window;
     }
     void TearDown() override { testing_support::WaitForWorkers(); }

@@ -19,6 +19,7 @@
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/start_window.h"
 #include "tests/support/temp_app_dir.h"
 #include "tools/catalogue/catalogue_builder.h"
 #include "tools/swf/swf_writer.h"
@@ -103,9 +104,7 @@ class PlayerTest : public ::testing::Test {
 
         dm = std::make_unique<TMyDM>();
         ASSERT_TRUE(OpenCatalogue(*dm));
-        window = std::make_unique<TfrmMain>(*dm, QString());
-        window->FormCreate();
-        window->show();
+        window = testing_support::StartMainWindow(*dm);
     }
     void TearDown() override {
         testing_support::WaitForWorkers();

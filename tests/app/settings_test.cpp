@@ -13,6 +13,7 @@
 #include "data/game_data_module.h"
 #include "platform/skins.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/start_window.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -23,9 +24,7 @@ class SettingsTest : public ::testing::Test, protected testing_support::SiteAndC
         window.reset();
         dm = std::make_unique<TMyDM>();
         ASSERT_TRUE(OpenCatalogue(*dm));
-        window = std::make_unique<TfrmMain>(*dm, QString());
-        window->FormCreate();
-        window->show();
+        window = testing_support::StartMainWindow(*dm);
     }
     void TearDown() override {
         testing_support::WaitForWorkers();

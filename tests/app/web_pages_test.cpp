@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/start_window.h"
 #include "tests/support/web_helpers.h"
 #include "ui_MainForm.h"
 
@@ -31,9 +32,7 @@ class WebPagesTest : public ::testing::Test, protected testing_support::SiteAndC
         writeCatalogue();
         dm = std::make_unique<TMyDM>();
         ASSERT_TRUE(OpenCatalogue(*dm));
-        window = std::make_unique<TfrmMain>(*dm, QString());
-        window->FormCreate();
-        window->show();
+        window = testing_support::StartMainWindow(*dm);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
