@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "data/catalogue_connection.h"
 #include "platform/app_dir.h"
 #include "tools/catalogue/catalogue_builder.h"
@@ -39,11 +40,6 @@ void resetPeak() {
         clear.write("5");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 class CountingView final : public IGameDownloadView {
   public:
     void DownloadWorkBegin(qint64) override {}
@@ -57,10 +53,7 @@ class CountingView final : public IGameDownloadView {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
+    const int runs = bench::RunsArgument(argc, argv, 5);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     platform::SetAppDir(dir.path());
@@ -132,11 +125,11 @@ int main(int argc, char** argv) {
     std::printf(
         "program's download (memory, temporary file, rename, catalogue): %.0f ms, %d progress "
         "reports\n",
-        median(ours), view.reports / runs);
-    std::printf("curl -o, same file: %.0f ms; ratio %.2f\n", median(curl),
-                median(ours) / median(curl));
+        bench::Median(ours), view.reports / runs);
+    std::printf("curl -o, same file: %.0f ms; ratio %.2f\n", bench::Median(curl),
+                bench::Median(ours) / bench::Median(curl));
     std::printf("peak memory: %.0f MiB before, %.0f MiB more during the download\n", baseline,
-                median(peaks));
+                bench::Median(peaks));
     site.terminate();
     site.waitForFinished();
     return 0;

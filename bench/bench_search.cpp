@@ -12,26 +12,17 @@
 
 #include "app/game_list_model.h"
 #include "app/pages/search_page.h"
+#include "bench/bench_support.h"
 #include "data/catalogue_connection.h"
 #include "platform/app_dir.h"
 #include "platform/web_profile.h"
 #include "tools/catalogue/demo_catalogue.h"
 #include "ui_MainForm.h"
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
+    const int runs = bench::RunsArgument(argc, argv, 5);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::RegisterUrlSchemes();
@@ -64,7 +55,7 @@ int main(int argc, char** argv) {
             times.push_back(timer.nsecsElapsed() / 1e6);
             rows = search.List().rowCount();
         }
-        return median(times);
+        return bench::Median(times);
     };
     int found = 0, all = 0;
     const double keyword = measure(QStringLiteral("宝藏"), found);

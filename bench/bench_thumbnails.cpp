@@ -21,6 +21,7 @@
 #include "app/pages/category_page.h"
 #include "app/shared_state.h"
 #include "app/thumbnail_model.h"
+#include "bench/bench_support.h"
 #include "data/catalogue_connection.h"
 #include "data/sql_compose.h"
 #include "platform/app_dir.h"
@@ -60,11 +61,6 @@ struct Timing {
     double totalMs;
     double uiBusyMs;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QByteArray jpegPicture(int seed) {
     QImage image(120, 70, QImage::Format_RGB32);
@@ -123,10 +119,7 @@ class Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 9;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--runs"))
-            runs = std::max(1, std::atoi(argv[i + 1]));
+    const int runs = bench::RunsArgument(argc, argv, 9);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::RegisterUrlSchemes();
@@ -213,11 +206,11 @@ int main(int argc, char** argv) {
     std::printf("catalogue: 200000 games in 1000 categories; %d runs, medians\n", runs);
     std::printf(
         "page of 50 cached thumbnails: click to fully shown %.1f ms, UI thread busy %.1f ms\n",
-        median(cachedTotal), median(cachedBusy));
+        bench::Median(cachedTotal), bench::Median(cachedBusy));
     std::printf(
         "page of 50 missing thumbnails from the loopback site: %.1f ms (UI thread busy %.1f ms)\n",
-        median(fetchedTotal), median(fetchedBusy));
+        bench::Median(fetchedTotal), bench::Median(fetchedBusy));
     std::printf("curl --parallel --parallel-max 20, same 50 URLs: %.1f ms; ratio %.2f\n",
-                median(curlTotal), median(fetchedTotal) / median(curlTotal));
+                bench::Median(curlTotal), bench::Median(fetchedTotal) / bench::Median(curlTotal));
     return 0;
 }
