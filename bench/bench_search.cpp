@@ -19,8 +19,6 @@
 #include "tools/catalogue/demo_catalogue.h"
 #include "ui_MainForm.h"
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
     const int runs = bench::RunsArgument(argc, argv, 5);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
