@@ -19,6 +19,7 @@
 #include "platform/error_report.h"
 #include "platform/message_box.h"
 #include "platform/site.h"
+#include "services/swf_association.h"
 #include "services/sys_thread.h"
 #include "ui_MainForm.h"
 
@@ -60,9 +61,15 @@ TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* p
     playerPage_->AddToFavourites = [this] { collectionPage_->lblAddCollClick(); };
     for (QWidget* strip : {ui_->btnHideLeft, ui_->btnHideRight})
         strip->installEventFilter(this);
+    // A new version on the site is offered in a message box of its own.
+    SetUpdatePrompt([](const QString& text, const QString& caption) {
+        return platform::ShowMessage(text, caption, platform::MsgIcon::Information,
+                                     platform::MsgButtons::YesNo) == platform::MsgResult::Yes;
+    });
 }
 
 TfrmMain::~TfrmMain() {
+    SetUpdatePrompt(nullptr);
     if (Config == config_.get())
         Config = nullptr;
 }
@@ -117,8 +124,11 @@ void TfrmMain::FormCreate() {
         ui_->IERem->Navigate(platform::SiteBaseUrl() + QStringLiteral("/tuijie.asp"));
         ui_->rightAd->Navigate(platform::SiteBaseUrl() + QStringLiteral("/gudub.htm"));
 
-        // "Setup" registers the program for .swf files; that arrives with the file association.
-        if (!state_.CommandLineFile.isEmpty() && state_.CommandLineFile != QStringLiteral("Setup"))
+        // "Setup" makes the program the opener of .swf files, whatever the settings say; any
+        // other argument is a game file to play.
+        if (state_.CommandLineFile == QStringLiteral("Setup"))
+            TSysCommon::AssignSwfFile(QCoreApplication::applicationFilePath());
+        else if (!state_.CommandLineFile.isEmpty())
             playCommandLineFile();
 
         config_ = std::make_unique<TConfig>();
@@ -182,6 +192,7 @@ void TfrmMain::reportInstall() {
     auto* count = new TSysThread;
     count->Mode = QStringLiteral("Count");
     count->Url = TSysThread::InstallCountUrl();
+    count->Catalogue = &dm_.adoConn;
     count->Resume();
 }
 

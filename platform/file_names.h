@@ -10,4 +10,9 @@ namespace platform {
 // "..", no control character.
 bool IsPlainFileName(const QString& name);
 
+// A relative path that names a file inside its folder, perhaps in a sub-folder: not empty, not
+// absolute, no drive colon, no control character, and no ".." that climbs above the folder
+// ("/" and "\" both separate).
+bool IsFileInsideFolder(const QString& name);
+
 }  // namespace platform

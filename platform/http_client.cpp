@@ -120,10 +120,10 @@ void THttpClient::GetToFile(const QString& url, const QString& path) {
         throw cannotWrite();
 }
 
-QString THttpClient::GetText(const QString& url) {
+QString THttpClient::GetText(const QString& url, const QByteArray& fallbackCharset) {
     QByteArray contentType;
     const QByteArray body = perform(url, &contentType, nullptr);
-    QByteArray charset = "UTF-8";
+    QByteArray charset = fallbackCharset;
     const qsizetype at = contentType.toLower().indexOf("charset=");
     if (at >= 0)
         charset = contentType.mid(at + 8).split(';').first().trimmed().replace("\"", "");

@@ -74,8 +74,8 @@ class THttpClient final {
 
     // GET into a memory buffer.
     QByteArray Get(const QString& url);
-    // GET into text, decoded by the charset the server names (UTF-8 when it names none).
-    QString GetText(const QString& url);
+    // GET into text, decoded by the charset the server names (the fallback when it names none).
+    QString GetText(const QString& url, const QByteArray& fallbackCharset = "UTF-8");
     // GET into a file: the body goes to a temporary file beside it, renamed into place only when
     // the whole body has arrived; after a failure nothing is left under the file's name.
     void GetToFile(const QString& url, const QString& path);

@@ -1,7 +1,10 @@
 #include "app/pages/settings_page.h"
 
+#include <QCoreApplication>
+
 #include "data/config.h"
 #include "platform/error_report.h"
+#include "services/swf_association.h"
 #include "ui_MainForm.h"
 
 TSettingsPage::TSettingsPage(Ui::TfrmMain& ui, TCatalogueConnection& catalogue, QObject* parent)
@@ -38,7 +41,14 @@ void TSettingsPage::chkNoSkinClick() {
 
 void TSettingsPage::btnSaveClick() {
     ui_.btnSave->setEnabled(false);
-    // The .swf association follows a change of its box; that arrives with the file association.
+    // The .swf association is touched only when its box differs from the stored setting.
+    const bool assign = ui_.chkFileAssign->isChecked();
+    if (assign != Config->SwfAssign) {
+        if (assign)
+            TSysCommon::AssignSwfFile(QCoreApplication::applicationFilePath());
+        else
+            TSysCommon::UnassignSwfFile(QString());
+    }
     Config->SkinId = std::max(ui_.cboSkin->currentIndex(), 0);
     Config->GameAutoUpdate = ui_.chkUpdateGame->isChecked();
     Config->AutoDownload = ui_.radAutoUpdate->isChecked();

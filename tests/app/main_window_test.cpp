@@ -16,6 +16,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/start_window.h"
 #include "tools/swf/swf_writer.h"
+#include "tools/update/update_signing.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -59,6 +60,7 @@ class MainWindowTest : public ::testing::Test, protected testing_support::SiteAn
         fixtures::ConfigRow r;
         r.skinId = c.SkinId;
         r.swfAssign = c.SwfAssign;
+        r.updateIsDownload = c.UpdateIsDownload;
         return r;
     }
 
@@ -211,6 +213,63 @@ TEST_F(MainWindowTest, DownloadedUpdateIsOfferedAndYesStartsTheUpdaterAndQuits) 
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(MainWindowTest, UpdateDownloadedAtOneStartIsOfferedAtTheNext) {
+    // The site offers version 1.1 with a signed update file; downloads happen without asking.
+    const update_signing::KeyPair keys = update_signing::MakeKeyPair();
+    qputenv("JOYPARLOR_UPDATE_KEY", keys.publicKey.toHex());
+    const QByteArray update = "#!/bin/sh\necho new version\n";
+    putOnSite("joyparlor/update/update.xml", "1.1|joyparlor-1.1.run|faster");
+    putOnSite("joyparlor/update/joyparlor-1.1.run", update);
+    putOnSite("joyparlor/update/joyparlor-1.1.run.sig",
+              update_signing::Sign(update, keys.secretKey));
+    fixtures::ConfigRow config;
+    config.updateHint = false;
+    writeCatalogue(&config);
+
+    start();
+    ASSERT_TRUE(WaitFor([&] { return storedConfig().updateIsDownload; }));
+    QFile stored(dir.file("joyparlor-1.1.run"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), update);
+    EXPECT_TRUE(messages.empty()) << "the download tells nobody";
+    testing_support::WaitForWorkers();
+    window.reset();
+    dm.reset();
+
+    answer = MsgResult::No;
+    start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "系统已经下载了一个可用的更新，是否立即安装？");
+    // This start reports itself but looks for no new version.
+    ASSERT_TRUE(WaitFor([&] { return requestsFor("/joyparlor/joyparlorcount/count.asp") == 2; }));
+    testing_support::WaitForWorkers();
+    EXPECT_EQ(requestsFor("/joyparlor/update/update.xml"), 1);
+    EXPECT_EQ(requestsFor("/joyparlor/update/joyparlor-1.1.run"), 1);
+    qunsetenv("JOYPARLOR_UPDATE_KEY");
+}
+
+TEST_F(MainWindowTest, UpdatePromptRunsOnTheWindowAndYesDownloads) {
+    const update_signing::KeyPair keys = update_signing::MakeKeyPair();
+    qputenv("JOYPARLOR_UPDATE_KEY", keys.publicKey.toHex());
+    const QByteArray update = "update";
+    putOnSite("joyparlor/update/update.xml", "1.1|u.run|x");
+    putOnSite("joyparlor/update/u.run", update);
+    putOnSite("joyparlor/update/u.run.sig", update_signing::Sign(update, keys.secretKey));
+    fixtures::ConfigRow config;
+    config.updateHint = true;
+    writeCatalogue(&config);
+    answer = MsgResult::Yes;
+    start();
+    ASSERT_TRUE(WaitFor([&] { return storedConfig().updateIsDownload; }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "当前最新版本为: 1.1\r\nx\r\n点击是将立即下载更新");
+    EXPECT_EQ(messages[0].caption, "咕嘟小游戏更新提示");
+    EXPECT_EQ(messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(QFile::exists(dir.file("u.run")));
+    qunsetenv("JOYPARLOR_UPDATE_KEY");
+}
+
 TEST_F(MainWindowTest, GameFileOnTheCommandLinePlaysAtOnce) {
     writeCatalogue();
     const QString movie = dir.file("my game.swf");
@@ -220,8 +279,14 @@ TEST_F(MainWindowTest, GameFileOnTheCommandLinePlaysAtOnce) {
         QString argument;
         bool plays;
     };
+    // "Setup" makes the program the opener of .swf files; the settings keep what they say.
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/joyparlor.desktop";
+    QFile::remove(entry);
     for (const Case& c : {Case{movie, true}, Case{"setup", true}, Case{"Setup", false}}) {
         start(c.argument);
+        EXPECT_EQ(QFile::exists(entry), c.argument == "Setup") << c.argument.toStdString();
+        EXPECT_FALSE(ui().chkFileAssign->isChecked());
+        EXPECT_FALSE(storedConfig().swfAssign);
         if (c.plays) {
             EXPECT_EQ(ui().TabPage->currentIndex(), 1) << c.argument.toStdString();
             EXPECT_TRUE(ui().pnlAd->isHidden());

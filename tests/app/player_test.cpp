@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
+#include "platform/message_box.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/start_window.h"
 #include "tests/support/temp_app_dir.h"
@@ -207,6 +208,24 @@ TEST_F(PlayerTest, CachedGamePlaysAtOnceWithTheControlBar) {
         EXPECT_EQ(state().CurrentGameId, "3") << id;
     }
     EXPECT_TRUE(requested.empty());
+}
+
+TEST_F(PlayerTest, WithTheSiteDownTheProgramStartsAndPlaysSilently) {
+    std::vector<platform::MessageRequest> messages;
+    platform::SetMessageResponder([&](const platform::MessageRequest& request) {
+        messages.push_back(request);
+        return platform::MsgResult::Yes;
+    });
+    window.reset();
+    qputenv("JOYPARLOR_SITE",
+            QByteArray("http://127.0.0.1:") + QByteArray::number(testing_support::ClosedPort()));
+    window = testing_support::StartMainWindow(*dm);  // its install report and check fail
+    player().OpenGame("3");                          // its hit report fails
+    EXPECT_EQ(ui().flash->Movie(), dir.file("swf/g3.swf"));
+    EXPECT_TRUE(flashShows(kGreen));
+    testing_support::WaitForWorkers();
+    EXPECT_TRUE(messages.empty());
+    platform::SetMessageResponder(nullptr);
 }
 
 TEST_F(PlayerTest, UncachedGameDownloadsWithProgressThenPlays) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/main_form.h"
@@ -12,6 +14,7 @@
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/skins.h"
+#include "services/swf_association.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/start_window.h"
 #include "ui_MainForm.h"
@@ -92,6 +95,57 @@ TEST_F(SettingsTest, SavingWritesTheOptionsAndKeepsTheRest) {
     EXPECT_TRUE(c.SwfAssign);
     EXPECT_FALSE(c.ClientAutoUpdate);
     EXPECT_TRUE(messages.empty()) << "no message confirms the saving";
+}
+
+TEST_F(SettingsTest, SavingAssociatesOrUndoesOnlyWhenTheBoxChanged) {
+    const QString mimeApps = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list";
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/joyparlor.desktop";
+    QFile::remove(mimeApps);
+    QFile::remove(entry);
+    // The desktop id the user's settings make the opener of Flash movies.
+    const auto opener = [&] {
+        QFile file(mimeApps);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QRegularExpression line(
+            "^application/(vnd\\.adobe\\.flash\\.movie|x-shockwave-flash)=(.*)$");
+        bool defaults = false;
+        for (const QString& text : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (text.startsWith('['))
+                defaults = text == "[Default Applications]";
+            else if (const auto m = line.match(text); defaults && m.hasMatch())
+                return m.captured(2);
+        }
+        return QString();
+    };
+    const auto save = [&](bool assign) {
+        ui().chkFileAssign->setChecked(assign);
+        QTest::mouseClick(ui().btnSave, Qt::LeftButton);
+        EXPECT_EQ(stored().SwfAssign, assign);
+    };
+
+    writeCatalogue();
+    start();
+    save(false);  // unchanged: nothing written
+    EXPECT_FALSE(QFile::exists(mimeApps));
+    EXPECT_FALSE(QFile::exists(entry));
+
+    save(true);
+    EXPECT_EQ(opener(), "joyparlor.desktop");
+    QFile desktop(entry);
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(desktop.readAll().contains(
+        "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" %f"));
+
+    // Saved again unchanged: another opener chosen meanwhile stays.
+    TSysCommon::UnassignSwfFile("other-player.desktop");
+    save(true);
+    EXPECT_EQ(opener(), "other-player.desktop");
+
+    save(false);
+    EXPECT_EQ(opener(), QString());
+    EXPECT_TRUE(QFile::exists(entry)) << "the desktop entry itself stays";
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsTest, AStoredSkinOutsideTheListShowsTheFirstWithNothingSelected) {

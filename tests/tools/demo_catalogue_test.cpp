@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -235,7 +236,15 @@ TEST_F(DemoCatalogueTest, PagesLinkToGamesOfTheCatalogue) {
                       Rows{{name}});
     }
     EXPECT_GT(withLinks, 0);
-    EXPECT_TRUE(readFile(siteFile("joyparlor/update/update.xml")).contains("<version>"));
+    // The version document names the program's own version (GBK text, three fields) and the
+    // update file beside it.
+    const QString document =
+        QStringDecoder("GBK").decode(readFile(siteFile("joyparlor/update/update.xml")));
+    const QStringList fields = document.split('|');
+    ASSERT_EQ(fields.size(), 3) << document.toStdString();
+    EXPECT_EQ(fields[0], "1.0RC");
+    EXPECT_TRUE(fields[2].contains("咕嘟小游戏")) << document.toStdString();
+    EXPECT_FALSE(readFile(siteFile("joyparlor/update/" + fields[1].toStdString())).isEmpty());
 }
 
 TEST_F(DemoCatalogueTest, TheSeedDecidesTheCatalogue) {

@@ -1,6 +1,6 @@
 // make-buttons: draws the pictures of the game player's control bar (the bar's backdrop, the
 // groove behind the five buttons, the buttons in their plain and lit states and the two narrow
-// side strips) and writes them into a folder.
+// side strips) and the program's 128x128 icon (joyparlor.png), and writes them into a folder.
 //
 //   make-buttons OUTDIR [--sheet FILE]
 //
@@ -54,6 +54,23 @@ constexpr int kNextVisibleWidth = 24;
 // The groove: a darker rounded area around the buttons.
 const QRectF kGrooveRect(8.5, 8.5, 173.0, 32.0);
 constexpr double kGrooveRadius = 16.0;
+
+// A play triangle pointing right, moved `shift` right of the centre, its corners rounded by a
+// stroke of width `rounding`.
+QPainterPath playTriangle(QPointF centre, double width, double height, double shift,
+                          double rounding) {
+    const double left = centre.x() - width / 2 + shift;
+    QPolygonF triangle;
+    triangle << QPointF(left, centre.y() - height / 2) << QPointF(left + width, centre.y())
+             << QPointF(left, centre.y() + height / 2);
+    QPainterPath raw;
+    raw.addPolygon(triangle);
+    raw.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(rounding);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return raw.united(stroker.createStroke(raw));
+}
 
 QColor mix(const QColor& a, const QColor& b, double t) {
     const auto channel = [t](int x, int y) {
@@ -405,20 +422,7 @@ QImage drawPlayButton(const QImage& backdrop, bool pause, bool lit) {
         symbol.addRoundedRect(QRectF(centre.x() + gap / 2, top, barWidth, height), 1.0, 1.0);
     } else {
         // Set a little to the right: the triangle's weight lies left of its box's middle.
-        const double height = 14.0;
-        const double width = 12.0;
-        const double left = centre.x() - width / 2 + 1.4;
-        QPolygonF triangle;
-        triangle << QPointF(left, centre.y() - height / 2) << QPointF(left + width, centre.y())
-                 << QPointF(left, centre.y() + height / 2);
-        QPainterPath raw;
-        raw.addPolygon(triangle);
-        raw.closeSubpath();
-        // Slightly rounded corners.
-        QPainterPathStroker stroker;
-        stroker.setWidth(1.4);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        symbol = raw.united(stroker.createStroke(raw));
+        symbol = playTriangle(centre, 12.0, 14.0, 1.4, 1.4);
     }
     painter.setBrush(QColor(0x08, 0x24, 0x5a, 110));
     painter.drawPath(symbol.translated(0.0, 1.0));
@@ -452,6 +456,71 @@ QImage drawStrip(bool pointsRight) {
     painter.drawPolygon(arrow);
     painter.end();
     return image;
+}
+
+// The program's icon: a blue rounded square, lit from above like the lit buttons, with a white
+// play triangle; transparent around it.
+QImage drawProgramIcon() {
+    constexpr int kSize = 128;
+    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+
+    const QRectF area(10.0, 8.0, 108.0, 108.0);
+    constexpr double kRadius = 24.0;
+    QPainterPath body;
+    body.addRoundedRect(area, kRadius, kRadius);
+
+    // A soft shadow below the square.
+    for (int i = 4; i >= 1; --i) {
+        QPainterPath shade;
+        const double grow = i * 1.2;
+        shade.addRoundedRect(area.adjusted(-grow, -grow + 3.0, grow, grow + 3.0), kRadius + grow,
+                             kRadius + grow);
+        painter.setBrush(QColor(0x05, 0x0a, 0x14, 18));
+        painter.drawPath(shade);
+    }
+
+    QLinearGradient fill(0.0, area.top(), 0.0, area.bottom());
+    fill.setColorAt(0.0, QColor(0x5a, 0x9e, 0xec));
+    fill.setColorAt(0.5, QColor(0x2c, 0x68, 0xc0));
+    fill.setColorAt(1.0, QColor(0x1f, 0x4e, 0x98));
+    painter.setBrush(fill);
+    painter.drawPath(body);
+
+    // The light rim, brightest at the top.
+    QLinearGradient rim(0.0, area.top(), 0.0, area.bottom());
+    rim.setColorAt(0.0, QColor(0xa8, 0xd4, 0xff, 230));
+    rim.setColorAt(1.0, QColor(0x4f, 0xa8, 0xff, 150));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(rim), 2.0));
+    QPainterPath rimPath;
+    rimPath.addRoundedRect(area.adjusted(1.0, 1.0, -1.0, -1.0), kRadius - 1.0, kRadius - 1.0);
+    painter.drawPath(rimPath);
+
+    // A gloss over the upper half.
+    const QRectF glossArea(area.left() + 5.0, area.top() + 4.0, area.width() - 10.0,
+                           area.height() * 0.46);
+    QPainterPath gloss;
+    gloss.addRoundedRect(glossArea, kRadius - 5.0, kRadius - 5.0);
+    QLinearGradient glossFill(0.0, glossArea.top(), 0.0, glossArea.bottom());
+    glossFill.setColorAt(0.0, QColor(255, 255, 255, 80));
+    glossFill.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glossFill);
+    painter.drawPath(gloss);
+
+    // The play triangle with rounded corners, set a little right of the middle where its weight
+    // sits in the square's centre.
+    const QPainterPath symbol = playTriangle(area.center(), 44.0, 50.0, 5.0, 8.0);
+    painter.setBrush(QColor(0x08, 0x24, 0x5a, 110));
+    painter.drawPath(symbol.translated(0.0, 2.5));
+    painter.setBrush(QColor(0xff, 0xff, 0xff));
+    painter.drawPath(symbol);
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 bool writeImage(const QImage& image, const QString& path, const char* format) {
@@ -531,8 +600,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws the pictures of the game player's control bar into OUTDIR."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Draws the pictures of the game player's control bar and the program's icon into OUTDIR."));
     parser.addHelpOption();
     const QCommandLineOption sheetOption(
         QStringLiteral("sheet"), QStringLiteral("Also write a 3x preview of the bar to FILE."),
@@ -593,6 +662,9 @@ int main(int argc, char** argv) {
         return 1;
     if (!writeImage(drawStrip(false), path("left.jpg"), "jpg") ||
         !writeImage(drawStrip(true), path("right.jpg"), "jpg"))
+        return 1;
+
+    if (!writeImage(drawProgramIcon(), path("joyparlor.png"), "png"))
         return 1;
 
     if (parser.isSet(sheetOption) && !writeSheet(dir, parser.value(sheetOption))) {

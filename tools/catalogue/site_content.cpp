@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <map>
@@ -293,6 +294,13 @@ QImage drawThumbnail(const DemoGame& game, bool flat) {
     return image;
 }
 
+QByteArray UpdateDocument(const QString& version) {
+    // Plain text in GBK, the three fields separated by "|", no line break at the end.
+    QStringEncoder gbk("GBK");
+    return gbk.encode(version + QLatin1Char('|') + QLatin1String(kUpdateFileName) +
+                      QStringLiteral("|咕嘟小游戏 %1：更多游戏，更快的缩略图").arg(version));
+}
+
 void writeSite(const QString& siteDir, const DemoCatalogue& catalogue) {
     const QString root = QDir(siteDir).absolutePath() + QLatin1Char('/');
     const QString pictures = root + QStringLiteral("flashpic/");
@@ -324,9 +332,12 @@ void writeSite(const QString& siteDir, const DemoCatalogue& catalogue) {
             writeFile(count + QStringLiteral("right_class/%1.htm").arg(category.id),
                       categoryPage(category, popular).toUtf8());
     }
-    writeFile(root + QStringLiteral("joyparlor/update/update.xml"),
-              QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                "<update><version>1.0RC</version><file></file></update>\n"));
+    // The version document names the program's own version: no update is offered until a
+    // newer one is written there. The update file beside it is signed by scripts/demo.
+    const QString update = root + QStringLiteral("joyparlor/update/");
+    writeFile(update + QStringLiteral("update.xml"), UpdateDocument(QStringLiteral("1.0RC")));
+    writeFile(update + QLatin1String(kUpdateFileName),
+              QByteArrayLiteral("joyparlor demo update package\n"));
 }
 
 }  // namespace demo

@@ -12,6 +12,10 @@ namespace demo {
 // gradients, with few colours, as GIF thumbnails are.
 QImage drawThumbnail(const DemoGame& game, bool flat);
 
+// The update file the demo site offers, and the version document naming it with a version.
+inline constexpr char kUpdateFileName[] = "joyparlor-update.bin";
+QByteArray UpdateDocument(const QString& version);
+
 // Writes flashpic/, flashfile/, the pages and joyparlor/ under siteDir; throws
 // std::runtime_error naming the file that cannot be written.
 void writeSite(const QString& siteDir, const DemoCatalogue& catalogue);
