@@ -1,6 +1,8 @@
 #include "platform/message_box.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -23,6 +25,15 @@ MsgResult ShowMessage(const QString& text, const QString& caption, MsgIcon icon,
                                      : QMessageBox::Critical,
         caption, text,
         buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // The buttons speak the program's language, as its questions do ("点击是将…").
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Yes, QStringLiteral("是(&Y)")},
+        {QMessageBox::No, QStringLiteral("否(&N)")},
+        {QMessageBox::Ok, QStringLiteral("确定")}};
+    for (const auto& [which, text] : captions) {
+        if (QAbstractButton* button = box.button(which))
+            button->setText(text);
+    }
     const int answer = box.exec();
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;
