@@ -79,14 +79,12 @@ int main(int argc, char** argv) {
     catalogue.Open(dir.filePath("flash.mdb"));
     // The site runs as a process of its own, so that its memory is not counted as ours.
     QProcess site;
-    site.start(QStringLiteral(DEMO_SITE_EXE), {"--root", dir.filePath("site"), "--port", "0"});
-    site.waitForReadyRead(10000);
-    const QString listening = QString::fromUtf8(site.readLine()).trimmed();
-    const QString url = listening.section(' ', -1) + "/flashfile/big.swf";
-    if (!listening.startsWith("listening on http://127.0.0.1:")) {
+    const QString root = bench::StartDemoSite(site, DEMO_SITE_EXE, dir.filePath("site"));
+    if (root.isEmpty()) {
         std::fprintf(stderr, "the demo site did not start\n");
         return 1;
     }
+    const QString url = root + "/flashfile/big.swf";
     CountingView view;
     SetGameDownloadView(&view);
 
