@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
@@ -40,6 +41,7 @@ QFont songTi(int pixelSize) {
 TfrmMain::TfrmMain(TMyDM& dataModule, const QString& commandLineFile, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TfrmMain>()), dm_(dataModule) {
     ui_->setupUi(this);
+    setWindowIcon(QIcon(ProgramIconPath()));
     state_.CommandLineFile = commandLineFile;
     categoryPage_ = new TCategoryPage(*ui_, state_, dm_.adoConn, this);
     categoryPage_->BringPageToFront = [this](int index) { BringPageToFront(index); };

@@ -170,8 +170,7 @@ void updateMimeDatabase(const QString& mimeDir) {
 }
 
 bool installIcon() {
-    initIconResource();
-    QFile icon(QStringLiteral(":/icons/joyparlor.png"));
+    QFile icon(ProgramIconPath());
     if (!icon.open(QIODevice::ReadOnly))
         return false;
     return writeFile(dataHome() + QStringLiteral("/icons/hicolor/128x128/apps/joyparlor.png"),
@@ -320,6 +319,11 @@ bool associate(const QString& type) {
 }
 
 }  // namespace
+
+QString ProgramIconPath() {
+    initIconResource();
+    return QStringLiteral(":/icons/joyparlor.png");
+}
 
 QString GlobMimeType(const QString& glob, const QStringList& dataDirs) {
     // Types whose globs a more important folder has taken back.

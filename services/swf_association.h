@@ -28,6 +28,10 @@ class TSysCommon {
     static void UnassignSwfFile(const QString& text);
 };
 
+// The program's icon, 128 × 128, as a Qt resource path: the desktop's icon for the program and
+// its windows.
+QString ProgramIconPath();
+
 // The MIME type a glob belongs to, from the mime/globs2 files ("weight:type:glob[:flags]"
 // lines) of the data folders given most important first: the first folder that gives the glob
 // a type decides, and within a folder the highest weight wins (the earlier line on a tie). A

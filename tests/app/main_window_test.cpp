@@ -114,6 +114,7 @@ TEST_F(MainWindowTest, StartsOnTheRecommendationPageWithTreesCountAndFolders) {
                                                            ui().pnlControl, ui().pnlDescription})
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
     EXPECT_EQ(window->StatusPanel(0)->text(), "蓝橙小游戏");
+    EXPECT_EQ(window->windowIcon().pixmap(128).size(), QSize(128, 128));
     EXPECT_EQ(ui().cboSkin->count(), 7);
     EXPECT_EQ(ui().cboSkin->itemText(5), "深蓝");
     EXPECT_TRUE(QFileInfo(dir.file("flashpic")).isDir());
