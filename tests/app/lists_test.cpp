@@ -12,7 +12,6 @@
 #include "app/pages/collection_page.h"
 #include "app/pages/player_page.h"
 #include "app/pages/search_page.h"
-#include "app/startup.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/start_window.h"
@@ -26,9 +25,7 @@ class ListsTest : public ::testing::Test, protected testing_support::SiteAndCata
   protected:
     void SetUp() override {
         writeCatalogue();
-        dm = std::make_unique<TMyDM>();
-        ASSERT_TRUE(OpenCatalogue(*dm));
-        window = testing_support::StartMainWindow(*dm);
+        testing_support::StartProgram(dm, window);
     }
     void TearDown() override {
         testing_support::WaitForWorkers();

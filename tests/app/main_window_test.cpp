@@ -29,13 +29,24 @@ using testing_support::WaitFor;
 class MainWindowTest : public ::testing::Test, protected testing_support::SiteAndCatalogue {
   protected:
     // Opens the catalogue and runs the start-up sequence of a new main window.
-    TfrmMain& start(const QString& commandLine = {}) {
-        dm = std::make_unique<TMyDM>();
-        EXPECT_TRUE(OpenCatalogue(*dm));
-        window = testing_support::StartMainWindow(*dm, commandLine);
-        return *window;
+    void start(const QString& commandLine = {}) {
+        testing_support::StartProgram(dm, window, commandLine);
     }
-    void TearDown() override { testing_support::WaitForWorkers(); }
+    // The site offers a version document and beside it an update file signed with a key pair
+    // that the program is told to trust.
+    void offerSignedUpdate(const QByteArray& document, const QString& name,
+                           const QByteArray& update) {
+        const update_signing::KeyPair keys = update_signing::MakeKeyPair();
+        qputenv("JOYPARLOR_UPDATE_KEY", keys.publicKey.toHex());
+        putOnSite("joyparlor/update/update.xml", document);
+        putOnSite("joyparlor/update/" + name, update);
+        putOnSite("joyparlor/update/" + name + ".sig",
+                  update_signing::Sign(update, keys.secretKey));
+    }
+    void TearDown() override {
+        testing_support::WaitForWorkers();
+        qunsetenv("JOYPARLOR_UPDATE_KEY");
+    }
     Ui::TfrmMain& ui() { return window->Form(); }
 
     QTreeWidgetItem* node(const QString& text) {
@@ -216,13 +227,8 @@ TEST_F(MainWindowTest, DownloadedUpdateIsOfferedAndYesStartsTheUpdaterAndQuits) 
 
 TEST_F(MainWindowTest, UpdateDownloadedAtOneStartIsOfferedAtTheNext) {
     // The site offers version 1.1 with a signed update file; downloads happen without asking.
-    const update_signing::KeyPair keys = update_signing::MakeKeyPair();
-    qputenv("JOYPARLOR_UPDATE_KEY", keys.publicKey.toHex());
     const QByteArray update = "#!/bin/sh\necho new version\n";
-    putOnSite("joyparlor/update/update.xml", "1.1|joyparlor-1.1.run|faster");
-    putOnSite("joyparlor/update/joyparlor-1.1.run", update);
-    putOnSite("joyparlor/update/joyparlor-1.1.run.sig",
-              update_signing::Sign(update, keys.secretKey));
+    offerSignedUpdate("1.1|joyparlor-1.1.run|faster", "joyparlor-1.1.run", update);
     fixtures::ConfigRow config;
     config.updateHint = false;
     writeCatalogue(&config);
@@ -246,16 +252,10 @@ TEST_F(MainWindowTest, UpdateDownloadedAtOneStartIsOfferedAtTheNext) {
     testing_support::WaitForWorkers();
     EXPECT_EQ(requestsFor("/joyparlor/update/update.xml"), 1);
     EXPECT_EQ(requestsFor("/joyparlor/update/joyparlor-1.1.run"), 1);
-    qunsetenv("JOYPARLOR_UPDATE_KEY");
 }
 
 TEST_F(MainWindowTest, UpdatePromptRunsOnTheWindowAndYesDownloads) {
-    const update_signing::KeyPair keys = update_signing::MakeKeyPair();
-    qputenv("JOYPARLOR_UPDATE_KEY", keys.publicKey.toHex());
-    const QByteArray update = "update";
-    putOnSite("joyparlor/update/update.xml", "1.1|u.run|x");
-    putOnSite("joyparlor/update/u.run", update);
-    putOnSite("joyparlor/update/u.run.sig", update_signing::Sign(update, keys.secretKey));
+    offerSignedUpdate("1.1|u.run|x", "u.run", "update");
     fixtures::ConfigRow config;
     config.updateHint = true;
     writeCatalogue(&config);
@@ -268,7 +268,6 @@ TEST_F(MainWindowTest, UpdatePromptRunsOnTheWindowAndYesDownloads) {
     EXPECT_EQ(messages[0].icon, MsgIcon::Information);
     EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
     EXPECT_TRUE(QFile::exists(dir.file("u.run")));
-    qunsetenv("JOYPARLOR_UPDATE_KEY");
 }
 
 TEST_F(MainWindowTest, GameFileOnTheCommandLinePlaysAtOnce) {

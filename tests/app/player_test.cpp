@@ -15,7 +15,6 @@
 #include "app/full_screen_form.h"
 #include "app/main_form.h"
 #include "app/pages/player_page.h"
-#include "app/startup.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/message_box.h"
@@ -103,9 +102,7 @@ class PlayerTest : public ::testing::Test {
         files["g9.swf"] = movie(0x3050E0);
         files["g20.swf"] = movie(0xE0A020);
 
-        dm = std::make_unique<TMyDM>();
-        ASSERT_TRUE(OpenCatalogue(*dm));
-        window = testing_support::StartMainWindow(*dm);
+        testing_support::StartProgram(dm, window);
     }
     void TearDown() override {
         testing_support::WaitForWorkers();

@@ -10,7 +10,6 @@
 
 #include "app/main_form.h"
 #include "app/pages/settings_page.h"
-#include "app/startup.h"
 #include "data/config.h"
 #include "data/game_data_module.h"
 #include "platform/skins.h"
@@ -23,12 +22,7 @@ namespace {
 
 class SettingsTest : public ::testing::Test, protected testing_support::SiteAndCatalogue {
   protected:
-    void start() {
-        window.reset();
-        dm = std::make_unique<TMyDM>();
-        ASSERT_TRUE(OpenCatalogue(*dm));
-        window = testing_support::StartMainWindow(*dm);
-    }
+    void start() { testing_support::StartProgram(dm, window); }
     void TearDown() override {
         testing_support::WaitForWorkers();
         window.reset();

@@ -7,7 +7,6 @@
 
 #include "app/main_form.h"
 #include "app/pages/player_page.h"
-#include "app/startup.h"
 #include "data/game_data_module.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/start_window.h"
@@ -30,9 +29,7 @@ class WebPagesTest : public ::testing::Test, protected testing_support::SiteAndC
 <p><a id="unknown" href="joyparlor:%20999">unknown</a></p>
 </body></html>)");
         writeCatalogue();
-        dm = std::make_unique<TMyDM>();
-        ASSERT_TRUE(OpenCatalogue(*dm));
-        window = testing_support::StartMainWindow(*dm);
+        testing_support::StartProgram(dm, window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {

@@ -1,6 +1,10 @@
 #include "tests/support/start_window.h"
 
+#include <gtest/gtest.h>
+
 #include "app/main_form.h"
+#include "app/startup.h"
+#include "data/game_data_module.h"
 
 namespace testing_support {
 
@@ -9,6 +13,14 @@ std::unique_ptr<TfrmMain> StartMainWindow(TMyDM& dataModule, const QString& comm
     window->FormCreate();
     window->show();
     return window;
+}
+
+void StartProgram(std::unique_ptr<TMyDM>& dataModule, std::unique_ptr<TfrmMain>& window,
+                  const QString& commandLine) {
+    window.reset();
+    dataModule = std::make_unique<TMyDM>();
+    ASSERT_TRUE(OpenCatalogue(*dataModule));
+    window = StartMainWindow(*dataModule, commandLine);
 }
 
 }  // namespace testing_support

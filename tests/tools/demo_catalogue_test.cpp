@@ -333,6 +333,9 @@ TEST(MakeDemoCatalogueTest, RefusesBadArguments) {
          QStringLiteral("--seed"), QStringLiteral("abc")},
         {QStringLiteral("--catalogue"), path, QStringLiteral("--site"), site,
          QStringLiteral("--colour")},
+        {QStringLiteral("--update-version"), QStringLiteral("1.1")},
+        {QStringLiteral("--catalogue"), path, QStringLiteral("--site"), site,
+         QStringLiteral("--update-version"), QStringLiteral("1.1")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
@@ -341,6 +344,21 @@ TEST(MakeDemoCatalogueTest, RefusesBadArguments) {
         EXPECT_TRUE(run.errors.contains("make-demo-catalogue: ")) << run.errors.toStdString();
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(MakeDemoCatalogueTest, UpdateVersionRewritesOnlyTheVersionDocument) {
+    QTemporaryDir dir;
+    const QString update = dir.filePath(QStringLiteral("joyparlor/update/"));
+    ASSERT_TRUE(QDir().mkpath(update));
+    const Outcome run = makeDemo({QStringLiteral("--site"), dir.path(),
+                                  QStringLiteral("--update-version"), QStringLiteral("1.1")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString document = QStringDecoder("GBK").decode(readFile(update + "update.xml"));
+    EXPECT_EQ(document,
+              QStringLiteral("1.1|joyparlor-update.bin|咕嘟小游戏 1.1：更多游戏，更快的缩略图"));
+    EXPECT_EQ(QDir(update).entryList(QDir::Files), QStringList{"update.xml"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"joyparlor"});
 }
 
 // Images drawn from a palette, decoded again by Qt's GIF reader.

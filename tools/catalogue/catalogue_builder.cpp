@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kTrue = -1;
 
-int yesNo(bool value) { return value ? kTrue : 0; }
+int yesNo(bool value) {
+    return value ? kTrue : 0;
+}
 
 void bindText(sqlite3_stmt* statement, int index, const std::optional<std::string>& text) {
     if (text)
@@ -114,7 +116,11 @@ void CatalogueBuilder::exec(const std::string& sql) {
     }
 }
 
-void CatalogueBuilder::begin() { exec("begin"); }
-void CatalogueBuilder::commit() { exec("commit"); }
+void CatalogueBuilder::begin() {
+    exec("begin");
+}
+void CatalogueBuilder::commit() {
+    exec("commit");
+}
 
 }  // namespace fixtures

@@ -43,7 +43,7 @@ struct ConfigRow {
 };
 
 class CatalogueBuilder final {
-public:
+  public:
     // Creates the file with the catalogue's tables; an existing file is replaced.
     explicit CatalogueBuilder(const std::string& path);
     ~CatalogueBuilder();
@@ -60,7 +60,7 @@ public:
     void begin();
     void commit();
 
-private:
+  private:
     sqlite3_stmt* prepare(const char* sql);
     void step(sqlite3_stmt* statement);
 

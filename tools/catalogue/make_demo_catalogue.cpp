@@ -3,6 +3,10 @@
 //
 //   make-demo-catalogue --catalogue PATH/flash.mdb --site DIR [--seed N]
 //   make-demo-catalogue --catalogue PATH/flash.mdb --large GAMES:CATEGORIES [--seed N]
+//   make-demo-catalogue --site DIR --update-version VERSION
+//
+// --update-version rewrites only the site's version document, naming that version (the program
+// offers an update when it differs from its own, "1.0RC").
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -55,7 +59,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("The seed of the made-up data."),
                                         QStringLiteral("N"));
-    parser.addOptions({catalogueOption, siteOption, largeOption, seedOption});
+    const QCommandLineOption updateVersionOption(
+        QStringLiteral("update-version"),
+        QStringLiteral("Rewrite only the site's version document, naming VERSION."),
+        QStringLiteral("VERSION"));
+    parser.addOptions({catalogueOption, siteOption, largeOption, seedOption, updateVersionOption});
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -65,6 +73,17 @@ int main(int argc, char** argv) {
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             parser, QStringLiteral("unexpected argument: ") + parser.positionalArguments().first());
+    if (parser.isSet(updateVersionOption)) {
+        if (!parser.isSet(siteOption) || parser.isSet(catalogueOption) || parser.isSet(largeOption))
+            return usageError(parser, QStringLiteral("--update-version goes with --site alone"));
+        try {
+            demo::writeUpdateDocument(parser.value(siteOption), parser.value(updateVersionOption));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "make-demo-catalogue: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     if (!parser.isSet(catalogueOption))
         return usageError(parser, QStringLiteral("--catalogue PATH is required"));
 

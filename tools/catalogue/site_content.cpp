@@ -294,11 +294,23 @@ QImage drawThumbnail(const DemoGame& game, bool flat) {
     return image;
 }
 
-QByteArray UpdateDocument(const QString& version) {
-    // Plain text in GBK, the three fields separated by "|", no line break at the end.
+namespace {
+
+// The update file the demo site offers; scripts/demo signs it.
+const QString kUpdateFileName = QStringLiteral("joyparlor-update.bin");
+
+QString updateFolder(const QString& siteDir) {
+    return QDir(siteDir).absolutePath() + QStringLiteral("/joyparlor/update/");
+}
+
+}  // namespace
+
+void writeUpdateDocument(const QString& siteDir, const QString& version) {
+    // The three fields separated by "|", no line break at the end.
     QStringEncoder gbk("GBK");
-    return gbk.encode(version + QLatin1Char('|') + QLatin1String(kUpdateFileName) +
-                      QStringLiteral("|咕嘟小游戏 %1：更多游戏，更快的缩略图").arg(version));
+    writeFile(updateFolder(siteDir) + QStringLiteral("update.xml"),
+              gbk.encode(version + QLatin1Char('|') + kUpdateFileName +
+                         QStringLiteral("|咕嘟小游戏 %1：更多游戏，更快的缩略图").arg(version)));
 }
 
 void writeSite(const QString& siteDir, const DemoCatalogue& catalogue) {
@@ -334,9 +346,8 @@ void writeSite(const QString& siteDir, const DemoCatalogue& catalogue) {
     }
     // The version document names the program's own version: no update is offered until a
     // newer one is written there. The update file beside it is signed by scripts/demo.
-    const QString update = root + QStringLiteral("joyparlor/update/");
-    writeFile(update + QStringLiteral("update.xml"), UpdateDocument(QStringLiteral("1.0RC")));
-    writeFile(update + QLatin1String(kUpdateFileName),
+    writeUpdateDocument(siteDir, QStringLiteral("1.0RC"));
+    writeFile(updateFolder(siteDir) + kUpdateFileName,
               QByteArrayLiteral("joyparlor demo update package\n"));
 }
 

@@ -12,9 +12,10 @@ namespace demo {
 // gradients, with few colours, as GIF thumbnails are.
 QImage drawThumbnail(const DemoGame& game, bool flat);
 
-// The update file the demo site offers, and the version document naming it with a version.
-inline constexpr char kUpdateFileName[] = "joyparlor-update.bin";
-QByteArray UpdateDocument(const QString& version);
+// Writes the site's version document (joyparlor/update/update.xml: GBK text
+// "version|file|description") naming the demo update file with that version; throws
+// std::runtime_error when it cannot be written.
+void writeUpdateDocument(const QString& siteDir, const QString& version);
 
 // Writes flashpic/, flashfile/, the pages and joyparlor/ under siteDir; throws
 // std::runtime_error naming the file that cannot be written.
